@@ -1,0 +1,24 @@
+// Splits the text at its separator lines into prologue, body and epilogue.
+#pragma once
+
+#include <cstdint>
+
+#include "pipeline/textComponent.h"
+
+class sectionSeparatorSquid : public textFilter {
+public:
+    enum sectionState : std::int32_t { InPrologue = 0, InBody = 1, InEpilogue = 2 };
+
+    sectionSeparatorSquid(textComponent* prologue, textComponent* epilogue);
+    std::string componentName() const override { return "sectionSeparatorSquid"; }
+    void setPrologueProcessor(textComponent* prologue);
+    void setEpilogueProcessor(textComponent* epilogue);
+    void put(std::string line) override;
+    void eof() override;
+
+private:
+    textComponent* prologueProcessor;
+    textComponent* epilogueProcessor;
+    textComponent* currentOutput;
+    std::int32_t section = InPrologue;
+};

@@ -1,0 +1,38 @@
+// The body parser: settles the structure of an etext body from its layout
+// and emits the tagged line stream that every generator reads.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "parser/taggedLine.h"
+#include "pipeline/textComponent.h"
+
+class etextBodyParserFilter : public textFilter {
+public:
+    etextBodyParserFilter() = default;
+    ~etextBodyParserFilter() override = default;
+
+    std::string componentName() const override { return "etextBodyParserFilter"; }
+    // Only special commands for FORMAT pass; "*" lets every one through.
+    void setSpecialFilter(std::string format) { specialFilter = std::move(format); }
+    void put(std::string line) override;
+    void eof() override;
+
+    // Layout class of one body line.
+    static bodyState classifyLine(std::string line);
+    static bool isLineSpecial(std::string line);
+    // Format name of a special command, or " - invalid -" without the marker.
+    static std::string specialType(std::string line);
+    // Command text of a special command.
+    static std::string specialCommand(std::string line);
+
+private:
+    void dispatch(const std::string& line, bodyState lineClass);
+    void emits(bodyState kind, char flag, const std::string& text = std::string());
+    void emitQueuedLines(bodyState kind);
+
+    bodyState state = BeginText;
+    std::deque<std::string> lineQueue;
+    std::string specialFilter;
+};

@@ -1,0 +1,10 @@
+// Rewrites tagged lines readably for the parser debugging log.
+#pragma once
+
+#include "pipeline/textComponent.h"
+
+class parserDiagnosticFilter : public textFilter {
+public:
+    std::string componentName() const override { return "parserDiagnosticFilter"; }
+    void put(std::string line) override;
+};

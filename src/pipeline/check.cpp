@@ -1,0 +1,11 @@
+#include "pipeline/check.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void assertionFailed(const char* expression, const char* file, int line)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "quirn: %s:%d: Assertion `%s' failed.\n", file, line, expression);
+    std::abort();
+}

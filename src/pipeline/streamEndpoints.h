@@ -1,0 +1,59 @@
+// The stages at the ends of every chain, and the tee.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <string>
+
+#include "pipeline/outputFile.h"
+#include "pipeline/textComponent.h"
+
+// Reads lines from a file or the standard input. Only the newline ends a
+// line; every other byte, a carriage return or a zero byte included, is part
+// of it.
+class streamSource : public textSource {
+public:
+    explicit streamSource(std::istream& stream);
+    std::string componentName() const override { return "streamSource"; }
+    // Reads NAME ("-" is the standard input); raises std::invalid_argument
+    // with the message the driver reports when it cannot be read.
+    void openFile(const std::string& name);
+    void setStripEOL(bool strip) { stripEOL = strip; }
+    bool get(std::string& line) override;
+    void emit(std::string line, textComponent* destination = nullptr) override;
+
+private:
+    std::istream* stream;
+    bool stripEOL = false;
+    std::unique_ptr<std::ifstream> file;
+};
+
+// Writes each line and a line end to a file or the standard output.
+class streamSink : public textSink {
+public:
+    explicit streamSink(const std::string& name);
+    std::string componentName() const override { return "streamSink"; }
+    void put(std::string line) override;
+
+private:
+    outputFile* stream;
+};
+
+// Swallows every line uncounted.
+class heatSink : public textSink {
+public:
+    std::string componentName() const override { return "heatSink"; }
+    void put(std::string line) override;
+};
+
+// Gives a copy of every line to a second stage before passing it on.
+class teeSquid : public textFilter {
+public:
+    explicit teeSquid(textComponent* second);
+    std::string componentName() const override { return "teeSquid"; }
+    void put(std::string line) override;
+    void eof() override;
+
+private:
+    textComponent* secondOutput;
+};

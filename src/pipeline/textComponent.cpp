@@ -1,0 +1,100 @@
+#include "pipeline/textComponent.h"
+
+#include <ostream>
+#include <stdexcept>
+#include <utility>
+
+#include "pipeline/check.h"
+
+const std::string fTypeName[4] = {"Undefined", "Source", "Filter", "Sink"};
+
+textComponent& textComponent::operator|(textComponent& destination)
+{
+    setOutput(destination);
+    return destination;
+}
+
+textComponent* textComponent::getSource() const
+{
+    QUIRN_ASSERT(source!=NULL);
+    return source;
+}
+
+int textComponent::getSourceLineNumber() const
+{
+    return getSource()->getLineNumber();
+}
+
+void textComponent::setOutput(textComponent& destination)
+{
+    output = &destination;
+    destination.source = source;
+}
+
+void textComponent::emit(std::string line, textComponent* destination)
+{
+    if (destination == nullptr) destination = output;
+    if (destination == nullptr) throw std::invalid_argument("void destination in emit()");
+    lineNumber++;
+    destination->put(std::move(line));
+}
+
+void textComponent::eof()
+{
+    output->eof();
+}
+
+void textComponent::issueMessage(const std::string& message, std::ostream& stream)
+{
+    // One write per message keeps messages whole on an unbuffered stream.
+    std::string text = std::to_string(getSourceLineNumber());
+    text += ": ";
+    text += message;
+    text += '\n';
+    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void textComponent::writeDescription(std::ostream& stream)
+{
+    stream << fTypeName[type] << ": " << componentName() << '\n';
+}
+
+textSource::textSource()
+{
+    type = Source;
+    source = this;
+}
+
+void textSource::put(std::string)
+{
+    throw std::invalid_argument("cannot put to a source");
+}
+
+void textSource::send()
+{
+    std::string line;
+    while (get(line)) emit(std::move(line), nullptr);
+    eof();
+}
+
+textFilter::textFilter()
+{
+    type = Filter;
+}
+
+textSink::textSink()
+{
+    type = Sink;
+}
+
+void textSink::put(std::string)
+{
+    lineNumber++;
+}
+
+void textSink::setOutput(textComponent&)
+{
+    throw std::invalid_argument("cannot setOutput of a sink");
+}
+
+void textSink::eof() {}

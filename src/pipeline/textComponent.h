@@ -1,0 +1,67 @@
+// The stage model: every part of quirn is a source, a filter or a sink, and
+// lines are pushed through a chain of them one at a time.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+enum componentType : std::int32_t { Undefined = 0, Source = 1, Filter = 2, Sink = 3 };
+
+// Display names of the stage kinds, indexed by componentType.
+extern const std::string fTypeName[4];
+
+class textComponent {
+public:
+    textComponent() = default;
+    textComponent(const textComponent&) = delete;
+    textComponent& operator=(const textComponent&) = delete;
+    virtual ~textComponent() = default;
+
+    virtual std::string componentName() const = 0;
+    virtual void put(std::string line) = 0;
+    virtual void setOutput(textComponent& destination);
+    // Sends a line to DESTINATION, or to the attached output when that is null.
+    virtual void emit(std::string line, textComponent* destination = nullptr);
+    virtual void eof();
+    virtual void issueMessage(const std::string& message, std::ostream& stream);
+    virtual void writeDescription(std::ostream& stream);
+
+    // Attaches DESTINATION behind this stage and returns it, so that
+    // "a | b | c" joins a chain from its head forward.
+    textComponent& operator|(textComponent& destination);
+
+    int getLineNumber() const { return lineNumber; }
+    textComponent* getSource() const;
+    int getSourceLineNumber() const;
+    componentType getType() const { return type; }
+
+protected:
+    textComponent* output = nullptr;
+    textComponent* source = nullptr;
+    std::int32_t lineNumber = 0;
+    componentType type = Undefined;
+};
+
+class textSource : public textComponent {
+public:
+    textSource();
+    void put(std::string line) override;
+    // Fills LINE and returns true while input lasts.
+    virtual bool get(std::string& line) = 0;
+    // Pushes every line through the chain, then its end of input.
+    virtual void send();
+};
+
+class textFilter : public textComponent {
+public:
+    textFilter();
+};
+
+class textSink : public textComponent {
+public:
+    textSink();
+    void put(std::string line) override;
+    void setOutput(textComponent& destination) override;
+    void eof() override;
+};
