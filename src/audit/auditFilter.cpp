@@ -1,14 +1,136 @@
 #include "audit/auditFilter.h"
 
+#include <cstdlib>
+#include <string>
 #include <utility>
+
+#include "parser/bodyParser.h"
+
+namespace {
+
+// The C locale's white space; bytes from 0x80 up never count.
+bool isWhiteSpace(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Two blanks after one of these end a sentence; they are not a fault.
+bool isSentenceEnd(char c)
+{
+    return c == '.' || c == '?' || c == '!' || c == '"' || c == '\'';
+}
+
+std::string lowerHex(unsigned int value)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    return text;
+}
+
+}  // namespace
 
 auditFilter::auditFilter(unsigned int length, std::ostream& log, int set)
     : maxLength(length), logStream(&log), criteria(set)
 {
 }
 
-// Placeholder until the checks land: every line passes unchanged.
 void auditFilter::put(std::string line)
 {
+    const bool special = etextBodyParserFilter::isLineSpecial(line);
+    bool reported = false;
+    auto report = [&](const std::string& message) {
+        issueMessage(message, *logStream);
+        reported = true;
+    };
+
+    if (criteria & TrailingSpace) {
+        std::size_t count = 0;
+        while (count < line.size() && isWhiteSpace(static_cast<unsigned char>(line[line.size() - 1 - count])))
+            count++;
+        if (count != 0)
+            report("Line contains " + std::to_string(count) + " white space character" + (count == 1 ? "" : "s") +
+                   " at the end.");
+    }
+
+    if ((criteria & TrailingHyphen) && line.size() > 1 && line.back() == '-' &&
+        isISOletter(static_cast<unsigned char>(line[line.size() - 2])))
+        report("Line contains an apparent hyphen at the end.");
+
+    if (criteria & TabCharacters) {
+        for (std::size_t i = 0; i < line.size(); i++)
+            if (line[i] == '\t') report("Line contains tab character in column " + std::to_string(i + 1) + ".");
+    }
+
+    if ((criteria & LineLength) && !special && line.size() > maxLength)
+        report("Line (length " + std::to_string(line.size()) + ") exceeds maximum of " + std::to_string(maxLength) +
+               " characters.");
+
+    if (criteria & InvalidCharacters) {
+        const bool isoPermitted = (criteria & ISOCharacters) != 0;
+        const bool tabsReported = (criteria & TabCharacters) != 0;
+        for (std::size_t i = 0; i < line.size(); i++) {
+            unsigned char b = static_cast<unsigned char>(line[i]);
+            if (b == '\t' && tabsReported) continue;
+            if (!isCharacterPermissible(b) || (!isoPermitted && b > 0x7E))
+                report("Invalid character 0x" + lowerHex(b) + " in column " + std::to_string(i + 1) + ".");
+        }
+    }
+
+    if ((criteria & DubiousCentring) && !special) {
+        bodyState lineClass = etextBodyParserFilter::classifyLine(line);
+        if (lineClass == Table) {
+            withinTable = true;
+        } else if (lineClass == ParBreak) {
+            withinTable = false;
+        } else if (!withinTable && lineClass == Centred) {
+            std::size_t indent = line.find_first_not_of(' ');
+            long long left = static_cast<long long>(indent == std::string::npos ? line.size() : indent);
+            long long right = static_cast<long long>(maxLength) - static_cast<long long>(line.size());
+            if (std::llabs(left - right) > centringTolerance)
+                report("Dubious centred line.  " + std::to_string(left) + " spaces at left, " + std::to_string(right) +
+                       " spaces at right.");
+        }
+    }
+
+    const std::size_t firstText = line.find_first_not_of(' ');
+    if ((criteria & EmbeddedSpace) && !withinTable && !special && firstText != std::string::npos) {
+        // The indentation is layout, not a fault.
+        std::size_t from = firstText;
+        for (;;) {
+            std::size_t p = line.find("  ", from);
+            if (p == std::string::npos) break;
+            // p lies beyond the first non-blank byte, so p-1 is inside the line.
+            if (isSentenceEnd(line[p - 1])) {
+                if (p + 2 < line.size() && line[p + 2] == ' ') {
+                    report("Line contains extra embedded space after sentence end in column " + std::to_string(p + 1) +
+                           ".");
+                    from = p + 3;
+                } else {
+                    from = p + 2;
+                }
+            } else {
+                report("Line contains extra embedded space in column " + std::to_string(p + 1) + ".");
+                from = p + 2;
+            }
+        }
+    }
+
+    if (criteria & DoubleBlank) {
+        if (firstText == std::string::npos) {
+            if (previousLineBlank) report("This and previous line are both blank.");
+            previousLineBlank = true;
+        } else {
+            previousLineBlank = false;
+        }
+    }
+
+    if ((criteria & SpecialCommands) && special) report("Special command present in text.");
+
+    if (reported) issueMessage(quoteArbitraryString(line), *logStream);
+
     emit(std::move(line), nullptr);
 }

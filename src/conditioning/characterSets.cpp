@@ -2,15 +2,35 @@
 
 #include <utility>
 
-// Placeholders until the tables land.
-const unsigned char cp850_to_ISO[256] = {};
-const char* const flattenISO[96] = {};
-
 convertForeignCharacterSetToISOFilter::convertForeignCharacterSetToISOFilter(const unsigned char* table)
-    : conversionTable(table)
 {
+    setConversionTable(table);
 }
 
-void convertForeignCharacterSetToISOFilter::put(std::string line) { emit(std::move(line), nullptr); }
+void convertForeignCharacterSetToISOFilter::put(std::string line)
+{
+    // Byte for byte in place: the length never changes, and a zero byte is an
+    // ordinary character of the line.
+    for (char& c : line) c = static_cast<char>(convert(static_cast<unsigned char>(c)));
+    emit(std::move(line), nullptr);
+}
 
-void flattenISOCharactersFilter::put(std::string line) { emit(std::move(line), nullptr); }
+void flattenISOCharactersFilter::put(std::string line)
+{
+    std::size_t first = 0;
+    while (first < line.size() && static_cast<unsigned char>(line[first]) < 0xA0) first++;
+    if (first == line.size()) {
+        emit(std::move(line), nullptr);
+        return;
+    }
+    std::string flat(line, 0, first);
+    flat.reserve(line.size() + 8);
+    for (std::size_t i = first; i < line.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c < 0xA0)
+            flat += static_cast<char>(c);
+        else
+            flat += flattenISO[c - 0xA0];
+    }
+    emit(std::move(flat), nullptr);
+}

@@ -20,7 +20,7 @@ public:
     void put(std::string line) override;
 
 private:
-    const unsigned char* conversionTable;
+    const unsigned char* conversionTable = nullptr;
 };
 
 class flattenISOCharactersFilter : public textFilter {

@@ -2,11 +2,79 @@
 
 #include <utility>
 
-// Placeholders: every line passes unchanged.
-void trimFilter::put(std::string line) { emit(std::move(line), nullptr); }
+#include "parser/bodyParser.h"
+#include "pipeline/check.h"
+
+namespace {
+
+// The C locale's white space; bytes from 0x80 up never count, so a trailing
+// no-break space is kept.
+bool isWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+void trimFilter::put(std::string line)
+{
+    std::size_t keep = line.size();
+    while (keep > 0 && isWhiteSpace(line[keep - 1])) keep--;
+    line.resize(keep);
+    emit(std::move(line), nullptr);
+}
 
 tabExpanderFilter::tabExpanderFilter(int interval) : tabInterval(interval) {}
 
-void tabExpanderFilter::put(std::string line) { emit(std::move(line), nullptr); }
+void tabExpanderFilter::put(std::string line)
+{
+    if (line.find('\t') == std::string::npos) {
+        emit(std::move(line), nullptr);
+        return;
+    }
+    // A stop every tabInterval columns needs a positive interval.
+    QUIRN_ASSERT(tabInterval>=1);
+    // Every byte is one column, whatever it is.
+    using std::string;
+    string s;
+    s.reserve(line.size() + static_cast<std::size_t>(tabInterval));
+    long column = 0;
+    for (char c : line) {
+        if (c == '\t') {
+            do {
+                s += ' ';
+                column++;
+            } while (column % tabInterval != 0);
+        } else {
+            s += c;
+            column++;
+        }
+    }
+    QUIRN_ASSERT(s.find('\t')==string::npos);
+    emit(std::move(s), nullptr);
+}
 
-void stripSpecialCommandsFilter::put(std::string line) { emit(std::move(line), nullptr); }
+void stripSpecialCommandsFilter::put(std::string line)
+{
+    if (etextBodyParserFilter::isLineSpecial(line)) {
+        afterSpecial = true;
+        return;
+    }
+    if (!line.empty()) {
+        blankEmitted = false;
+        afterSpecial = false;
+        emit(std::move(line), nullptr);
+        return;
+    }
+    if (!afterSpecial) {
+        blankEmitted = true;
+        emit(std::move(line), nullptr);
+        return;
+    }
+    // The first empty line after removed specials: it would double the blank
+    // line that stood in front of them.
+    bool pass = !blankEmitted;
+    afterSpecial = false;
+    blankEmitted = true;
+    if (pass) emit(std::move(line), nullptr);
+}

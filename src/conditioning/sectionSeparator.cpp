@@ -4,7 +4,14 @@
 
 #include "pipeline/check.h"
 
-// Placeholder: every line is body.
+namespace {
+
+// 34 pairs of "<>", alone on the line.
+const std::string separatorLine =
+    "<><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><>";
+
+}  // namespace
+
 sectionSeparatorSquid::sectionSeparatorSquid(textComponent* prologue, textComponent* epilogue)
     : prologueProcessor(prologue), epilogueProcessor(epilogue), currentOutput(prologue)
 {
@@ -22,6 +29,37 @@ void sectionSeparatorSquid::setEpilogueProcessor(textComponent* epilogue)
     epilogueProcessor = epilogue;
 }
 
-void sectionSeparatorSquid::put(std::string line) { emit(std::move(line), nullptr); }
+void sectionSeparatorSquid::put(std::string line)
+{
+    if (section != InEpilogue && line == separatorLine) {
+        if (section == InPrologue) {
+            section = InBody;
+            // A prologue sink shared with the epilogue stays open for it.
+            if (currentOutput != nullptr && currentOutput != output && currentOutput != epilogueProcessor)
+                currentOutput->eof();
+            currentOutput = output;
+        } else {
+            section = InEpilogue;
+            // The body is complete: the generators finish their documents now.
+            if (currentOutput != nullptr && currentOutput != epilogueProcessor) currentOutput->eof();
+            currentOutput = epilogueProcessor;
+        }
+        return;
+    }
+    // A section without a destination is dropped; emit would send it to the body.
+    if (currentOutput != nullptr) emit(std::move(line), currentOutput);
+}
 
-void sectionSeparatorSquid::eof() { textFilter::eof(); }
+void sectionSeparatorSquid::eof()
+{
+    if (currentOutput != nullptr) currentOutput->eof();
+    if (section == InEpilogue) return;
+    if (section == InPrologue) {
+        // The body never started: it still gets its end of input, and a sink
+        // shared by prologue and epilogue has just had its own.
+        if (output != nullptr && output != currentOutput) output->eof();
+        if (epilogueProcessor == currentOutput) epilogueProcessor = nullptr;
+        currentOutput = output;
+    }
+    if (epilogueProcessor != nullptr && epilogueProcessor != currentOutput) epilogueProcessor->eof();
+}

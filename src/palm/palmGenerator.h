@@ -1,9 +1,16 @@
 // Turns the tagged line stream into a Palm Markup Language document.
+//
+// Unlike the LaTeX output, text is assembled before it is written: a
+// paragraph goes out as one long line when it ends, the title, author and
+// chapter headings are collected first, and footnotes are moved into a notes
+// section written at the end of the document.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "latex/textSubstituter.h"
+#include "parser/taggedLine.h"
 #include "pipeline/textComponent.h"
 
 class PalmGenerationFilter : public textFilter {
@@ -12,4 +19,64 @@ public:
     ~PalmGenerationFilter() override = default;
     std::string componentName() const override { return "PalmGenerationFilter"; }
     void put(std::string line) override;
+    // While a footnote is open every line goes into the notes instead.
+    void emit(std::string line, textComponent* destination = nullptr) override;
+
+    // The Palm form of one line's text, substitutions applied. May open and
+    // close footnotes, emitting their notes.
+    std::string quotePalmString(const std::string& text);
+    // True for a Substitute special, valid or not; a valid one is recorded.
+    bool isSubstitution(const std::string& line);
+    void emitq(const std::string& text) { emit(quotePalmString(text)); }
+
+    static std::string pruneIndent(std::string s);
+
+private:
+    void generateFilledParagraph(bodyState state, const std::string& prefix, char flag, const std::string& text);
+    void generateAlignedParagraph(bodyState state, const std::string& prefix, char flag, const std::string& text);
+    void fillParagraph(const std::string& prefix, const std::string& converted);
+    void writeAlignedLine(const std::string& prefix, const std::string& converted);
+    void specialCommandLine(const std::string& text);
+    void titleBlock();
+    void chapterHeading();
+    void endText();
+    void finishOpenSections();
+
+    // Footnote mechanics of quotePalmString; RESULT is the line's output so far.
+    void openFootnote(std::string& result);
+    void closeFootnote(std::string& result);
+
+    [[noreturn]] void notHandled(char tag, char flag);
+
+    bool italicActive = false;
+    bool inMath = false;
+    bool quoteOpen = false;
+    bool titleSeen = false;
+    bool authorSeen = false;
+    bool inFootnote = false;
+    bool inTable = false;
+    std::string title;
+    std::string author;
+    std::string chapterNumber;
+    std::string chapterName;
+    std::string paragraph;
+    std::int32_t alignedLineCount = 0;
+    std::int32_t chapterCount = 0;
+    std::int32_t footnoteCount = 0;
+    std::int32_t footnoteDepth = 0;
+    std::string notes;
+    std::string footnoteText;
+    std::string savedLine;
+    bool savedItalic = false;
+    bool savedQuoteOpen = false;
+    textSubstituter substitutions;
+
+    // What the end of the text must still finish, so that nothing collected
+    // is dropped when the stream stops early: the block whose End has not
+    // come, and a title or chapter number still waiting for the section that
+    // writes it.
+    bool blockOpen = false;
+    bodyState openBlock = BeginText;
+    bool authorDue = false;
+    bool chapterNameDue = false;
 };
