@@ -1,8 +1,10 @@
 // Code page 850 (MS-DOS, Western Europe) to ISO 8859-1, one entry per byte.
 // Control characters, and the box drawing, shading and other characters
-// Latin-1 lacks, become 0x00; a few near relatives of Latin-1 characters
-// become their plain ASCII forms (0xDD broken bar -> '|', 0xEF acute accent
-// -> '\'', 0xF2 double low line -> '=', 0xFF no-break space -> ' ').
+// Latin-1 lacks, become 0x00, except the box corner 0xBF, which gives 0xC0
+// like 0xB7, and the double low line 0xF2, which gives '='. Some characters
+// Latin-1 has are deliberately not taken over: 0xDD broken bar gives '|',
+// 0xEF acute accent '\'', 0xFF no-break space a blank, and 0xF6 division
+// sign and 0xF7 cedilla give 0x00.
 #include "conditioning/characterSets.h"
 
 const unsigned char cp850_to_ISO[256] = {

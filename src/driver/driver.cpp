@@ -50,10 +50,14 @@ const option long_options[] = {
 
 const char* const sameFileMessage = "Input and output may not be the same file.";
 
-void print(const std::string& text)
+// Prints one of the program's own texts; the status says whether it arrived.
+int print(const std::string& text)
 {
     std::cout << text;
     std::cout.flush();
+    if (std::cout) return 0;
+    std::cerr << "Cannot write to standard output.\n";
+    return 2;
 }
 
 // Status 2 with MESSAGE on the standard error stream.
@@ -152,8 +156,14 @@ bool outputsCollide(int fileCount)
         if (saveEpilogueFile != savePrologueFile) plan(saveEpilogueFile, false);
         if (debugParser) plan(debugParserFile, false);
     }
+    // Standard input redirected from a file is protected like a named input.
+    std::string input = infile;
+    if (input == "-") {
+        struct stat info;
+        input = ::fstat(0, &info) == 0 && S_ISREG(info.st_mode) ? "/dev/stdin" : "";
+    }
     for (std::size_t i = 0; i < outputs.size(); i++) {
-        if (infile != "-" && outputsMeet(outputs[i], infile)) return true;
+        if (!input.empty() && outputsMeet(outputs[i], input)) return true;
         for (std::size_t j = 0; j < outputs.size(); j++) {
             if (i == j) continue;
             if (outputs[j].htmlSet) continue;  // each pair is tested from its plain side
@@ -179,12 +189,12 @@ int runQuirn(int argc, char** argv)
         case 202: babelon = true; babelang = optarg; break;
         case 209: checkText = true; break;
         case 208: cleanText = true; break;
-        case 200: print(copyrightText()); return 0;
+        case 200: return print(copyrightText());
         case 205: debugParser = true; debugParserFile = optarg; break;
         case 213: dosCharacters = true; break;
         case 212: flattenISOchars = true; break;
         case 203: frenchPunct = true; break;
-        case 117: print(usageText()); return 0;  // also -u
+        case 117: return print(usageText());  // also -u
         case 104: ofmt = HTML; break;
         case 108: ofmt = LaTeX; break;
         case 112: ofmt = Palm; break;
@@ -193,8 +203,8 @@ int runQuirn(int argc, char** argv)
         case 204: singleFileHTML = true; break;
         case 211: specialStrip = true; break;
         case 118: verbose = true; break;
-        case 201: print(versionText()); return 0;
-        case '?': print(usageText()); return 0;
+        case 201: return print(versionText());
+        case '?': return print(usageText());
         default:
             std::cerr << "***Internal error: unhandled case " << code << " in option processing.\n";
             return 1;

@@ -1,20 +1,107 @@
-// Turns the tagged line stream into an HTML document set that it writes
-// itself: base file, chapter files, notes file and button images.
+// Turns the tagged line stream into an HTML 3.2 document set that it writes
+// itself: a base file with the title, the author, the text before the first
+// chapter and a contents table; one file per chapter with links and
+// navigation panels; one file of notes; and the five button images. In
+// single-file mode the whole book goes into the base file, chapters as
+// headings and footnotes inline.
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "pipeline/textComponent.h"
 
+class outputFile;
+
 class HTMLGenerationSink : public textSink {
 public:
+    // OUTPUTNAME is the stem of every file name of the set, used as given.
     HTMLGenerationSink(std::string outputName, bool singleFile);
     ~HTMLGenerationSink() override = default;
+
     std::string componentName() const override { return "HTMLGenerationSink"; }
-    void put(std::string line) override;
+    // One tagged line.
+    void put(std::string taggedLine) override;
+    // Sends LINE to where the document stands: the base file, the body of
+    // the open chapter, or the notes file. DESTINATION is ignored.
+    void emit(std::string line, textComponent* destination = nullptr) override;
+
     const std::string& getBaseName() const { return baseName; }
+    void setFootnotePad(int lines) { footnotePad = lines; }
+    int getFootnotePad() const { return footnotePad; }
+
+    // "<", ">" and "&" as references, other control bytes than white space in
+    // caret notation; everything else unchanged.
+    static std::string quoteHTMLString(const std::string& text);
+    // TEXT from its first character other than a space.
+    static std::string pruneIndent(const std::string& text);
+    static int linesIn(const std::string& text);
+    // Line ends become spaces; trailing spaces go.
+    static std::string elideNewLines(std::string text);
+
+    // One line of text as HTML: escaped, then italics, shaded passages,
+    // footnotes and French spacing. Footnotes may emit lines and open the
+    // notes file; italics, passages and notes carry over between calls.
+    std::string translateHTMLString(std::string text);
 
 private:
+    // The translation proper, on text that is already escaped.
+    std::string translateEscaped(const std::string& text);
+    void openFootnote(std::string& result);
+    void closeFootnote(std::string& result);
+    void flushBreak();
+    void generateAlignedParagraph(const std::string& alignment, char flag, std::string text,
+                                  const std::string& lineSuffix);
+
+    // The fixed parts of every document, appended to OUT; LINECOUNT grows by
+    // the lines they make.
+    void writeHTMLDocumentPreamble(std::string& out, const std::string& documentTitle, int& lineCount);
+    void writeHTMLDocumentBodyStart(std::string& out, int& lineCount);
+    void writeHTMLDocumentPostamble(std::string& out, int& lineCount);
+
+    // The base file, created when first needed.
+    outputFile& baseFile();
+    void writeBaseOpening();
+    void chapterBreak();
+    void completeChapterFile(bool anotherFollows);
+    void endOfText();
+    void createNavigationPanel(std::string& out, int previous, int next, bool asParagraph);
+    static void createNavButtons();
+    static void createNavButton(const std::string& name, const unsigned char* data, std::size_t length);
+    [[noreturn]] void notHandled(char tag, char flag) const;
+
+    bool italicActive = false;
+    bool inMath = false;
+    bool inFootnote = false;  // note text goes to the notes file (document set)
+    bool titleSeen = false;
+    bool authorSeen = false;
     std::string baseName;
+    std::string translationDate;
+    std::string mainFileName;
+    outputFile* mainFile = nullptr;
+    outputFile* chapterFile = nullptr;
+    outputFile* notesFile = nullptr;
+    std::string title;   // escaped title lines, joined by spaces
+    std::string author;  // escaped author lines, joined by spaces
+    int chapterCount = 0;
+    std::string chapterNumber;  // escaped lines, each with its line end
+    std::string chapterName;
+    std::string openChapterNumber;
+    std::string openChapterName;
+    std::string openChapterTitle;
     bool singleFile;
+    std::string notesFileName;
+    int footnoteCount = 0;
+    int footnoteDepth = 0;
+    bool savedItalic = false;
+    bool breakPending = false;  // an inline note was closed since the last chapter heading
+    int footnotePad = 60;
+    // The open chapter's body, line ends included: the chapter's head depends
+    // on whether another chapter follows, known only when one starts.
+    std::deque<std::string> chapterBody;
+    int mainLines = 0;
+    int chapterLines = 0;
+    int notesLines = 0;
+    std::deque<std::string> headCommands;
+    bool baseOpeningWritten = false;
 };

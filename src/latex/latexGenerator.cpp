@@ -1,6 +1,454 @@
 #include "latex/latexGenerator.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
 #include <utility>
 
-// Placeholder: tagged lines pass unchanged.
-void LaTeXGenerationFilter::put(std::string line) { emit(std::move(line), nullptr); }
+#include "audit/auditFilter.h"
+#include "conditioning/characterSets.h"
+#include "driver/settings.h"
+#include "latex/texform.h"
+#include "parser/bodyParser.h"
+#include "pipeline/check.h"
+
+namespace {
+
+// Characters written between two dollar signs outside mathematics.
+constexpr const char* mathModeQuoted = "|<>";
+// Signs that take a small tie before them under French spacing.
+constexpr const char* punctuation = "?!:;";
+// Characters that always take a backslash, also inside mathematics.
+constexpr const char* quotedCharacters = "$&%#";
+// Characters that take a backslash outside mathematics.
+constexpr const char* quotedTextCharacters = "{}";
+
+bool isOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+
+bool isWhiteControl(unsigned char b) { return b == 0x09 || (b >= 0x0A && b <= 0x0D); }
+
+// What may follow a sign for it to count as ending a clause.
+bool endsFrenchClause(unsigned char b) { return isWhiteControl(b) || b == ' ' || b == 0xBB || b == ','; }
+
+// Latin-1 characters that the latin1 input encoding accepts only in
+// mathematics: the signs, the superscripts and the micro sign.
+bool isMathOnlyLatin1(unsigned char b)
+{
+    return b == 0xAC || b == 0xB1 || b == 0xB2 || b == 0xB3 || b == 0xB5 || b == 0xB9 || b == 0xD7 || b == 0xF7;
+}
+
+} // namespace
+
+void LaTeXGenerationFilter::put(std::string line)
+{
+    QUIRN_ASSERT(line.size() >= 2);
+    const char flag = line[1];
+    std::string text = line.substr(2);
+
+    switch (static_cast<unsigned char>(line[0]) - 'A') {
+    case BeginText:
+        writePreamble();
+        break;
+    case Declarations:
+        if (flag == Body) {
+            QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
+            handleSpecial(text);
+        }
+        break;
+    case Title:
+        switch (flag) {
+        case Begin: openArgument(Title, "\\title{"); break;
+        case Body: emitq(std::move(text)); break;
+        case End: closeArgument(); break;
+        case Void: titleSeen = false; break;
+        }
+        break;
+    case Author:
+        switch (flag) {
+        case Begin: openArgument(Author, "\\author{"); break;
+        case Body: emitq(std::move(text)); break;
+        case End:
+            closeArgument();
+            startDocument();
+            break;
+        case Void: startDocument(); break;
+        }
+        break;
+    case Text:
+        switch (flag) {
+        case Begin:
+            emit(std::string());
+            quoteOpen = false;
+            break;
+        case Body:
+            if (etextBodyParserFilter::isLineSpecial(text))
+                handleSpecial(text);
+            else
+                emitq(std::move(text));
+            break;
+        case End:
+        case Void: break;
+        }
+        break;
+    case Blockquote:
+        generateAlignedParagraph("quote", flag, std::move(text), "");
+        break;
+    case RagRight:
+        generateAlignedParagraph("flushleft", flag, std::move(text), "\\\\");
+        break;
+    case RagLeft:
+        generateAlignedParagraph("flushright", flag, std::move(text), "\\\\");
+        break;
+    case Table:
+        if (flag == Begin) inTable = true;
+        generateAlignedParagraph("verbatim", flag, std::move(text), "");
+        if (flag == End) inTable = false;
+        break;
+    case Centred:
+        generateAlignedParagraph("center", flag, std::move(text), "\\\\");
+        break;
+    case ChapNum:
+        // LaTeX numbers the chapters itself.
+        break;
+    case ChapName:
+        switch (flag) {
+        case Begin:
+            if (!contentsWritten) {
+                emit("\\tableofcontents");
+                contentsWritten = true;
+            }
+            openArgument(ChapName, "\\chapter{");
+            break;
+        case Body: emitq(std::move(text)); break;
+        case End: closeArgument(); break;
+        case Void: emit("\\chapter{}"); break;
+        }
+        break;
+    case EndText:
+        finishDocument();
+        break;
+    default:
+        notHandled(line[0], flag);
+    }
+}
+
+void LaTeXGenerationFilter::notHandled(char tag, char flag) const
+{
+    std::cerr << "*** State " << tagDisplayName(tag) << " " << flag << " not handled in LaTeXGenerationFilter ***\n";
+    std::cerr.flush();
+    std::exit(1);
+}
+
+void LaTeXGenerationFilter::emitq(std::string text) { emit(quoteLaTeXString(std::move(text))); }
+
+void LaTeXGenerationFilter::generateAlignedParagraph(const std::string& environment, char flag, std::string text,
+                                                     const std::string& lineSuffix)
+{
+    switch (flag) {
+    case Begin:
+        emit(std::string());
+        emit("\\begin{" + environment + "}");
+        quoteOpen = false;
+        openEnvironment = environment;
+        break;
+    case Body:
+        if (etextBodyParserFilter::isLineSpecial(text)) {
+            handleSpecial(text);
+        } else {
+            std::string quoted = quoteLaTeXString(std::move(text));
+            quoted += lineSuffix;
+            emit(std::move(quoted));
+        }
+        break;
+    case End:
+        emit("\\end{" + environment + "}");
+        openEnvironment.clear();
+        break;
+    default: break;
+    }
+}
+
+void LaTeXGenerationFilter::handleSpecial(const std::string& text)
+{
+    if (!isSubstitution(text)) emit(etextBodyParserFilter::specialCommand(text));
+}
+
+bool LaTeXGenerationFilter::isSubstitution(const std::string& line)
+{
+    std::string from;
+    std::string to;
+    switch (parseSubstituteSpecial(line, from, to)) {
+    case substituteSpecial::NotSubstitute: return false;
+    case substituteSpecial::Valid: substitutions.addSubstitution(from, to); return true;
+    case substituteSpecial::Invalid: break;
+    }
+    issueMessage("Invalid LaTeX Substitute special", std::cerr);
+    issueMessage(auditFilter::quoteArbitraryString(line), std::cerr);
+    return true;
+}
+
+void LaTeXGenerationFilter::writePreamble()
+{
+    emit("\\documentclass{book}");
+    std::time_t now = std::time(nullptr);
+    const char* when = std::ctime(&now);
+    std::string date = when != nullptr ? when : "";
+    if (!date.empty() && date.back() == '\n') date.pop_back();
+    emit("% Translated by quirn 3.0.1 (2001-09-28) on " + date);
+    if (babelon) {
+        emit("\\usepackage[" + babelang + "]{babel}");
+        emit("\\usepackage[latin1]{inputenc}");
+        emit("\\usepackage[T1]{fontenc}");
+    } else if (frenchPunct) {
+        emit("\\frenchspacing");
+    }
+    preambleWritten = true;
+}
+
+void LaTeXGenerationFilter::startDocument()
+{
+    const bool frontMatter = titleSeen || authorSeen;
+    if (frontMatter) {
+        if (!titleSeen) emit("\\title{}");
+        if (!authorSeen) emit("\\author{}");
+    }
+    emit("\\begin{document}");
+    if (frontMatter) emit("\\maketitle");
+    documentStarted = true;
+}
+
+void LaTeXGenerationFilter::openArgument(bodyState kind, const char* command)
+{
+    emit(command);
+    argumentOpen = true;
+    argumentKind = kind;
+}
+
+void LaTeXGenerationFilter::closeArgument()
+{
+    emit("}");
+    argumentOpen = false;
+    if (argumentKind == Title) titleSeen = true;
+    if (argumentKind == Author) authorSeen = true;
+}
+
+// The text may end with anything still open; whatever is, is closed from
+// the inside out, so that the document compiles and keeps all its text.
+void LaTeXGenerationFilter::finishDocument()
+{
+    // Nothing written inside verbatim counts as markup, so it ends first.
+    if (inTable && openEnvironment == "verbatim") {
+        emit("\\end{verbatim}");
+        openEnvironment.clear();
+        inTable = false;
+    }
+    std::string closing;
+    if (inMath) closing += "\\)";
+    if (italicActive) closing += "}";
+    if (footnoteDepth > 0) {
+        issueMessage("Unclosed footnote at end of text.", std::cerr);
+        closing.append(static_cast<std::size_t>(footnoteDepth), '}');
+    }
+    inMath = false;
+    italicActive = false;
+    footnoteDepth = 0;
+    if (!closing.empty()) emit(std::move(closing));
+    if (argumentOpen) closeArgument();
+    if (!openEnvironment.empty()) {
+        emit("\\end{" + openEnvironment + "}");
+        openEnvironment.clear();
+    }
+    inTable = false;
+
+    // A body that ended before its front matter was settled still makes a
+    // whole document.
+    if (!preambleWritten) writePreamble();
+    if (!documentStarted) startDocument();
+    emit("\\end{document}");
+    if (verbose) std::cerr << "LaTeX: " << getLineNumber() << " lines output.\n";
+}
+
+void LaTeXGenerationFilter::appendArgumentSafe(std::string& result, const char* form) const
+{
+    // Text commands complain in mathematics; a box takes them back to text.
+    if (inMath) {
+        result += "\\mbox{";
+        result += form;
+        result += "}";
+    } else {
+        result += form;
+    }
+}
+
+std::string LaTeXGenerationFilter::quoteTableString(const std::string& text) const
+{
+    std::string result;
+    result.reserve(text.size() + 8);
+    for (char c : text) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b <= 0x1F) {
+            if (isWhiteControl(b)) {
+                result += c;
+            } else {
+                result += '^';
+                result += static_cast<char>(b + 0x40);
+            }
+        } else if (b >= 0xA1) {
+            // Without the latin1 input encoding, verbatim would print a byte
+            // it has no glyph for; the ASCII spelling keeps it readable. The
+            // mathematical ones would stop LaTeX inside verbatim.
+            if (babelon && !isMathOnlyLatin1(b))
+                result += c;
+            else
+                result += flattenISO[b - 0xA0];
+        } else if (b < 0x7F) {
+            result += c;
+        }
+    }
+    return substitutions.substitute(std::move(result));
+}
+
+std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
+{
+    if (inTable) return quoteTableString(text);
+
+    const std::size_t n = text.size();
+    std::string result;
+    result.reserve(n + n / 4 + 16);
+    for (std::size_t i = 0; i < n; i++) {
+        const char c = text[i];
+        const unsigned char b = static_cast<unsigned char>(c);
+
+        if (b <= 0x1F) {
+            if (isWhiteControl(b)) {
+                result += c;
+            } else if (withinArgument()) {
+                // The caret notation, with the letters that are special to
+                // LaTeX in their text forms.
+                std::string form = "\\textasciicircum{}";
+                const char letter = static_cast<char>(b + 0x40);
+                if (letter == '\\')
+                    form += "\\textbackslash{}";
+                else if (letter == '^')
+                    form += "\\textasciicircum{}";
+                else if (letter == '_')
+                    form += "\\_";
+                else
+                    form += letter;
+                appendArgumentSafe(result, form.c_str());
+            } else {
+                result += "\\verb+^";
+                result += static_cast<char>(b + 0x40);
+                result += '+';
+            }
+            continue;
+        }
+        if (b >= 0xA1) {
+            // Inside mathematics a character of the text is boxed back into
+            // text (its form may itself switch to mathematics); under babel
+            // the encoding's mathematical ones need mathematics around them.
+            if (!babelon) {
+                if (inMath) result += "\\mbox{";
+                result += texform[b - texformFirst];
+                if (inMath) result += '}';
+            } else if (isMathOnlyLatin1(b)) {
+                if (!inMath) result += '$';
+                result += c;
+                if (!inMath) result += '$';
+            } else {
+                if (inMath) result += "\\mbox{";
+                result += c;
+                if (inMath) result += '}';
+            }
+            continue;
+        }
+        if (b >= 0x7F) continue; // delete, the C1 controls and the no-break space
+
+        // Italics.
+        if (c == '_' && !inMath) {
+            italicActive = !italicActive;
+            result += italicActive ? "{\\it " : "}";
+            continue;
+        }
+        // Mathematics: the parenthesis follows and is copied as it stands.
+        if (c == '\\' && i + 1 < n && (text[i + 1] == '(' || text[i + 1] == ')')) {
+            result += c;
+            inMath = text[i + 1] == '(';
+            continue;
+        }
+        if (!inMath) {
+            // Footnote start, taking up to two blanks before the bracket.
+            if (i + 2 < n) {
+                std::size_t consumed = 0;
+                if (c == '[')
+                    consumed = 1;
+                else if (c == ' ' && text[i + 1] == '[')
+                    consumed = 2;
+                else if (c == ' ' && text[i + 1] == ' ' && text[i + 2] == '[')
+                    consumed = 3;
+                if (consumed > 0) {
+                    footnoteDepth++;
+                    result += "\\footnote{";
+                    i += consumed - 1;
+                    continue;
+                }
+            }
+            // Footnote end. A stray bracket stays a bracket: an unbalanced
+            // brace would stop LaTeX.
+            if (c == ']') {
+                if (footnoteDepth > 0) {
+                    footnoteDepth--;
+                    result += '}';
+                } else {
+                    result += ']';
+                    issueMessage("Mismatched end of footnote (\"]\") bracket.", std::cerr);
+                }
+                continue;
+            }
+            if (c == '-' && i + 1 < n && text[i + 1] == '-') {
+                result += "---";
+                i++;
+                continue;
+            }
+            if (c == '.' && i + 2 < n && text[i + 1] == '.' && text[i + 2] == '.') {
+                result += "\\ldots\\ ";
+                i += 2;
+                continue;
+            }
+        }
+        // Tilde and caret; \verb cannot stand in the argument of a command.
+        if (c == '~' || (c == '^' && !inMath)) {
+            if (withinArgument()) {
+                appendArgumentSafe(result, c == '~' ? "\\textasciitilde{}" : "\\textasciicircum{}");
+            } else {
+                result += "\\verb+";
+                result += c;
+                result += '+';
+            }
+            continue;
+        }
+        if (!inMath) {
+            if (isOneOf(c, mathModeQuoted)) {
+                result += '$';
+                result += c;
+                result += '$';
+                continue;
+            }
+            if (c == '"') {
+                result += quoteOpen ? "''" : "``";
+                quoteOpen = !quoteOpen;
+                continue;
+            }
+            if (frenchPunct && isOneOf(c, punctuation) &&
+                (i + 1 == n || endsFrenchClause(static_cast<unsigned char>(text[i + 1])))) {
+                result += "{\\small~}";
+                result += c;
+                continue;
+            }
+        }
+        if (isOneOf(c, quotedCharacters) || (!inMath && isOneOf(c, quotedTextCharacters))) result += '\\';
+        result += c;
+    }
+    return substitutions.substitute(std::move(result));
+}

@@ -53,27 +53,49 @@ void outputFile::writeLine(const std::string& text)
     if (!*stream) writeFailed();
 }
 
-void outputFile::close()
+bool outputFile::finish()
 {
-    if (closed) return;
+    if (closed) return true;
     closed = true;
     stream->flush();
-    if (!*stream) writeFailed();
+    bool written = static_cast<bool>(*stream);
     if (stream == &file) {
         file.close();
-        if (file.fail()) writeFailed();
+        written = written && !file.fail();
     }
+    return written;
+}
+
+void outputFile::close()
+{
+    if (!finish()) writeFailed();
+}
+
+std::string outputFile::failureMessage() const
+{
+    if (fileName == "-") return "Cannot write to standard output.";
+    return "Cannot write output file \"" + fileName + "\".";
 }
 
 void outputFile::writeFailed() const
 {
-    if (fileName == "-") fatalRunError("Cannot write to standard output.");
-    fatalRunError("Cannot write output file \"" + fileName + "\".");
+    fatalRunError(failureMessage());
 }
 
+// Every file is completed before any failure ends the run, so that one
+// failing file does not cost the others their last lines.
 void outputFile::closeAll()
 {
-    for (auto& entry : registry()) entry->close();
+    bool failed = false;
+    for (auto& entry : registry()) {
+        if (entry->finish()) continue;
+        std::cerr << entry->failureMessage() << '\n';
+        failed = true;
+    }
+    if (failed) {
+        std::cerr.flush();
+        std::exit(2);
+    }
 }
 
 void outputFile::reset()

@@ -36,6 +36,9 @@ public:
     outputFile& operator=(const outputFile&) = delete;
 
 private:
+    // Flushes and closes; false when anything written was lost.
+    bool finish();
+    std::string failureMessage() const;
     [[noreturn]] void writeFailed() const;
 
     std::string fileName;

@@ -48,6 +48,7 @@ void textComponent::issueMessage(const std::string& message, std::ostream& strea
 {
     // One write per message keeps messages whole on an unbuffered stream.
     std::string text = std::to_string(getSourceLineNumber());
+    text.reserve(text.size() + message.size() + 3);
     text += ": ";
     text += message;
     text += '\n';

@@ -7,6 +7,8 @@
 //   in/              files copied into a fresh working directory first
 //   stdin            standard input (otherwise the input is empty)
 //   links            lines "NAME TARGET": symbolic links made in the working directory
+//   stdout-device    a device to give the program as its standard output
+//                    instead of a file (e.g. /dev/full); stdout is then not compared
 //   expected/status  the exit status
 //   expected/stdout, expected/stderr   (absent means empty)
 //   expected/files/  every file the run created or changed, and nothing else
@@ -102,13 +104,14 @@ std::string firstDifference(const std::string& expected, const std::string& actu
 }
 
 int run(const std::string& program, const fs::path& work, const std::vector<std::string>& args,
-        const fs::path& stdinPath, const fs::path& outPath, const fs::path& errPath)
+        const fs::path& stdinPath, const fs::path& outPath, const fs::path& errPath, const std::string& outDevice)
 {
     pid_t child = fork();
     if (child == 0) {
         if (chdir(work.c_str()) != 0) _exit(127);
         int in = open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = outDevice.empty() ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                                    : open(outDevice.c_str(), O_WRONLY);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) _exit(127);
         dup2(in, 0);
@@ -160,7 +163,9 @@ int main(int argc, char** argv)
 
     std::vector<std::string> args = readLines(caseDir / "args");
     fs::path stdinPath = fs::exists(caseDir / "stdin") ? caseDir / "stdin" : fs::path();
-    int status = run(program, work, args, stdinPath, scratch / "stdout", scratch / "stderr");
+    std::vector<std::string> device = readLines(caseDir / "stdout-device");
+    int status = run(program, work, args, stdinPath, scratch / "stdout", scratch / "stderr",
+                     device.empty() ? std::string() : device.front());
 
     std::map<std::string, std::string> actual;
     actual["status"] = std::to_string(status) + "\n";

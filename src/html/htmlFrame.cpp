@@ -1,0 +1,126 @@
+// The frame of every HTML document: construction, the routing of emitted
+// lines, and the head, body start and tail that each file of the set carries.
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <utility>
+
+#include "html/htmlGenerator.h"
+#include "pipeline/outputFile.h"
+
+namespace {
+
+// The time of the run as ctime writes it, without the line end.
+std::string currentDate()
+{
+    std::time_t now = std::time(nullptr);
+    const char* text = std::ctime(&now);
+    if (text == nullptr) return "";
+    std::string date(text);
+    if (!date.empty() && date.back() == '\n') date.pop_back();
+    return date;
+}
+
+// TEXT fit to stand between the double quotes of an attribute value.
+std::string attributeValue(const std::string& text)
+{
+    std::string value;
+    value.reserve(text.size());
+    for (char c : text) {
+        if (c == '"')
+            value += "&#34;";
+        else
+            value += c;
+    }
+    return value;
+}
+
+}  // namespace
+
+HTMLGenerationSink::HTMLGenerationSink(std::string outputName, bool single)
+    : translationDate(currentDate()), singleFile(single)
+{
+    if (outputName == "-") {
+        std::cout.flush();
+        std::cerr << "Cannot write HTML document set to standard output.\n";
+        std::exit(1);
+    }
+    baseName = std::move(outputName);
+    setFootnotePad(60);
+}
+
+void HTMLGenerationSink::emit(std::string line, textComponent* /*destination*/)
+{
+    lineNumber++;
+    if (!singleFile && !inFootnote && chapterFile != nullptr) {
+        line += '\n';
+        chapterBody.push_back(std::move(line));
+    } else if (!singleFile && inFootnote) {
+        notesFile->writeLine(line);
+        notesLines++;
+    } else {
+        baseFile().writeLine(line);
+        mainLines++;
+    }
+}
+
+outputFile& HTMLGenerationSink::baseFile()
+{
+    if (mainFile == nullptr) {
+        mainFileName = baseName + ".html";
+        mainFile = &outputFile::open(mainFileName);
+    }
+    return *mainFile;
+}
+
+void HTMLGenerationSink::writeHTMLDocumentPreamble(std::string& out, const std::string& documentTitle,
+                                                   int& lineCount)
+{
+    out += "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n"
+           "<html version=\"-//W3C//DTD HTML 3.2 Final//EN\">\n"
+           "<!--  Translated by quirn 3.0.1 (2001-09-28) on ";
+    out += translationDate;
+    out += "-->\n<head>\n<title>";
+    out += documentTitle;
+    out += "</title>\n";
+    if (titleSeen) {
+        out += "<meta name=\"description\" content=\"" + attributeValue(elideNewLines(documentTitle)) + "\">\n";
+        lineCount++;
+    }
+    if (authorSeen) {
+        out += "<meta name=\"author\" content=\"" + attributeValue(elideNewLines(author)) + "\">\n";
+        lineCount++;
+    }
+    out += "<style type=\"text/css\">\n"
+           "    DIV.bodycopy {\n"
+           "    margin-left: 15%;\n"
+           "    margin-right: 10%\n"
+           "}\n"
+           "</style>\n";
+    lineCount += 11;
+    for (const std::string& command : headCommands) {
+        out += command;
+        out += '\n';
+        lineCount++;
+    }
+}
+
+void HTMLGenerationSink::writeHTMLDocumentBodyStart(std::string& out, int& lineCount)
+{
+    out += "</head>\n\n<body bgcolor=\"#FFFFFF\">\n";
+    lineCount += 3;
+}
+
+void HTMLGenerationSink::writeHTMLDocumentPostamble(std::string& out, int& lineCount)
+{
+    out += "</body>\n</html>\n";
+    lineCount += 2;
+}
+
+std::string HTMLGenerationSink::elideNewLines(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}

@@ -1,0 +1,146 @@
+// The text operations of the HTML generator that need no files: escaping,
+// inline translation and the small string utilities, plus the generator's
+// refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/settings.h"
+#include "html/htmlGenerator.h"
+
+namespace {
+
+struct translationCase {
+    std::string input;
+    std::string expected;
+};
+
+class htmlTranslation : public ::testing::Test {
+protected:
+    void SetUp() override { resetSettings(); }
+    void TearDown() override { resetSettings(); }
+};
+
+TEST(htmlQuoting, escapesMarkupAndControlBytesOnly)
+{
+    const std::vector<translationCase> cases = {
+        {"a < b & c > d", "a &lt; b &amp; c &gt; d"},
+        {"bell\x07", "bell^G"},
+        {std::string("\x01\x1b\x1f", 3), "^A^[^_"},
+        {std::string("nul\0x", 5), "nul^@x"},
+        {"tab\there\r\n\v\f", "tab\there\r\n\v\f"},
+        {"\x7f\xe9\xff \"quoted\"", "\x7f\xe9\xff \"quoted\""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HTMLGenerationSink::quoteHTMLString(c.input), c.expected) << c.input;
+}
+
+TEST_F(htmlTranslation, appliesInlineRulesToOneLine)
+{
+    const std::vector<translationCase> cases = {
+        {"The _very_ end", "The <i> very</i> end"},
+        {"x\\(a_b[c]\\)y", "x<table bgcolor=\"#FFA0A0\"><tr><td>a_b[c]</table>y"},
+        {"a \\) b", "a </table> b"},
+        {"back\\slash \\x", "back\\slash \\x"},
+        {"x[a", "x[a"},
+        {"[", "["},
+        {"a < b & c > d", "a &lt; b &amp; c &gt; d"},
+        {"Quoi? \xabOui\xbb Non!\xbb, a:b", "Quoi? \xabOui\xbb Non!\xbb, a:b"},
+    };
+    for (const auto& c : cases) {
+        HTMLGenerationSink sink("unit", false);
+        EXPECT_EQ(sink.translateHTMLString(c.input), c.expected) << c.input;
+    }
+}
+
+TEST_F(htmlTranslation, frenchSpacingLeavesReferencesAlone)
+{
+    frenchPunct = true;
+    const std::vector<translationCase> cases = {
+        {"Quoi?", "Quoi&nbsp;?"},
+        {"\xabOui\xbb", "\xab&nbsp;Oui&nbsp;\xbb"},
+        {"Non!\xbb,", "Non&nbsp;!&nbsp;\xbb,"},
+        {"a:b", "a:b"},
+        {"Fin: oui; non", "Fin&nbsp;: oui&nbsp;; non"},
+        {"\xab \xab", "\xab \xab"},
+        {"a < b & c > d", "a &lt; b &amp; c &gt; d"},
+        {"x >; y", "x &gt;&nbsp;; y"},
+        {"x &amp; y", "x &amp;amp&nbsp;; y"},
+        {"\\(a? b\\) c?", "<table bgcolor=\"#FFA0A0\"><tr><td>a? b</table> c&nbsp;?"},
+    };
+    for (const auto& c : cases) {
+        HTMLGenerationSink sink("unit", false);
+        EXPECT_EQ(sink.translateHTMLString(c.input), c.expected) << c.input;
+    }
+}
+
+TEST_F(htmlTranslation, italicsAndPassagesCarryAcrossLines)
+{
+    HTMLGenerationSink sink("unit", false);
+    EXPECT_EQ(sink.translateHTMLString("begin _italic"), "begin <i> italic");
+    EXPECT_EQ(sink.translateHTMLString("still italic_ done"), "still italic</i> done");
+    EXPECT_EQ(sink.translateHTMLString("math \\(x_"), "math <table bgcolor=\"#FFA0A0\"><tr><td>x_");
+    EXPECT_EQ(sink.translateHTMLString("[y]\\) _z_"), "[y]</table> <i> z</i>");
+}
+
+TEST_F(htmlTranslation, singleFileNotesStayInline)
+{
+    HTMLGenerationSink sink("unit", true);
+    EXPECT_EQ(sink.translateHTMLString("See [note] here."),
+              "See<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">note"
+              "</font></small>]</span> here.");
+    // The italic state is put aside for the note and restored after it.
+    EXPECT_EQ(sink.translateHTMLString("_a [b _c_] d_"),
+              "<i> a<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">b <i> c</i>"
+              "</font></small>]</span> d</i>");
+    // The test for room after the bracket is made at the space: "x [a" opens.
+    EXPECT_EQ(sink.translateHTMLString("x  [ab"),
+              "x<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">ab");
+    EXPECT_EQ(sink.translateHTMLString("end] x [a"),
+              "end</font></small>]</span> x<span style=\"background-color: #FFFFA0\">[<small><font "
+              "face=\"Helvetica, Arial\">a");
+}
+
+TEST(htmlUtilities, pruneIndentLinesInAndElideNewLines)
+{
+    EXPECT_EQ(HTMLGenerationSink::pruneIndent("   Title  "), "Title  ");
+    EXPECT_EQ(HTMLGenerationSink::pruneIndent("Title"), "Title");
+    EXPECT_EQ(HTMLGenerationSink::pruneIndent("\tTab"), "\tTab");
+    EXPECT_EQ(HTMLGenerationSink::pruneIndent("   "), "");
+
+    EXPECT_EQ(HTMLGenerationSink::linesIn(""), 0);
+    EXPECT_EQ(HTMLGenerationSink::linesIn("I\nII\n"), 2);
+
+    EXPECT_EQ(HTMLGenerationSink::elideNewLines("CHAPTER\nONE\n"), "CHAPTER ONE");
+    EXPECT_EQ(HTMLGenerationSink::elideNewLines("a\n\n  \n"), "a");
+    EXPECT_EQ(HTMLGenerationSink::elideNewLines(""), "");
+}
+
+TEST(htmlUtilitiesDeathTest, pruneIndentRefusesEmptyText)
+{
+    EXPECT_DEATH(HTMLGenerationSink::pruneIndent(""), "s!=\"\"");
+}
+
+TEST(htmlGeneratorDeathTest, refusesStandardOutput)
+{
+    EXPECT_EXIT(HTMLGenerationSink("-", false), ::testing::ExitedWithCode(1),
+                "^Cannot write HTML document set to standard output\\.\n$");
+}
+
+TEST(htmlGeneratorDeathTest, stopsOnStatesTheParserNeverSends)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"B ", "B4 Title"},  {"D{", "Poss Title"}, {"E}", "Title mark"}, {"H-", "Par break"},
+        {"N ", "Poss Chap"}, {"Q-", "Chap mark"},  {"S}", "End para"},
+    };
+    for (const auto& c : cases) {
+        HTMLGenerationSink sink("unit", false);
+        const char flag = c.first[1];
+        std::string expected = "^\\*\\*\\* State " + c.second + " " + (flag == ' ' ? "" : "\\") + flag +
+                               " not handled in HTMLGenerationSink \\*\\*\\*\n$";
+        EXPECT_EXIT(sink.put(c.first), ::testing::ExitedWithCode(1), expected) << c.first;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The LaTeX generator's pure pieces: the quoting of text lines, with its
+// state carried from line to line, and the document it writes for tagged
+// line streams that the parser would not produce in a whole run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/settings.h"
+#include "latex/latexGenerator.h"
+#include "parser/taggedLine.h"
+#include "pipeline/textComponent.h"
+
+namespace {
+
+class silentSource : public textSource {
+public:
+    std::string componentName() const override { return "silentSource"; }
+    bool get(std::string&) override { return false; }
+};
+
+class recordingSink : public textSink {
+public:
+    std::string componentName() const override { return "recordingSink"; }
+    void put(std::string line) override
+    {
+        lines.push_back(line);
+        textSink::put(line);
+    }
+    std::vector<std::string> lines;
+};
+
+// A generator joined behind a source (its messages are labelled with the
+// source's line number, 0 here) and in front of a recording sink.
+struct rig {
+    rig()
+    {
+        source | generator;
+        generator | sink;
+    }
+    silentSource source;
+    LaTeXGenerationFilter generator;
+    recordingSink sink;
+};
+
+class LaTeXGeneratorTest : public ::testing::Test {
+protected:
+    void TearDown() override { resetSettings(); }
+};
+
+struct quoteCase {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> expected;
+    std::string messages = "";
+};
+
+void runQuoteCases(const std::vector<quoteCase>& cases)
+{
+    for (const quoteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig r;
+        std::vector<std::string> actual;
+        testing::internal::CaptureStderr();
+        for (const std::string& line : c.lines) actual.push_back(r.generator.quoteLaTeXString(line));
+        std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(actual, c.expected);
+        EXPECT_EQ(messages, c.messages);
+    }
+}
+
+const std::string mismatch = "0: Mismatched end of footnote (\"]\") bracket.\n";
+
+TEST_F(LaTeXGeneratorTest, QuotesTextByEachRuleInItsOrder)
+{
+    runQuoteCases({
+        {"italics", {"a _word_ b"}, {"a {\\it word} b"}},
+        {"italics stay open across lines", {"_open", "still_ done"}, {"{\\it open", "still} done"}},
+        {"one blank before a note is absorbed", {"word [note] x"}, {"word\\footnote{note} x"}},
+        {"two blanks are absorbed", {"word  [note]"}, {"word\\footnote{note}"}},
+        {"three blanks leave one", {"word   [note]"}, {"word \\footnote{note}"}},
+        {"a bracket last on the line opens nothing", {"end [", "x]"}, {"end [", "x]"}, mismatch},
+        {"a bare bracket second to last opens nothing", {"word[x", "y]"}, {"word[x", "y]"}, mismatch},
+        {"the blank form is tested at the blank", {"a [b", "c]"}, {"a\\footnote{b", "c}"}},
+        {"a note runs over lines", {"a [one", "two] b"}, {"a\\footnote{one", "two} b"}},
+        {"nested notes", {"[a [b] c] d"}, {"\\footnote{a\\footnote{b} c} d"}},
+        {"a stray bracket stays, and a note still opens", {"x] [y]"}, {"x]\\footnote{y}"}, mismatch},
+        {"dashes", {"a--b---c----d"}, {"a---b----c------d"}},
+        {"ellipses", {"wait... more.... end..."}, {"wait\\ldots\\  more\\ldots\\ . end\\ldots\\ "}},
+        {"two periods", {"a.. b"}, {"a.. b"}},
+        {"quotes alternate across lines", {"\"a\" \"b", "c\""}, {"``a'' ``b", "c''"}},
+        {"tilde and caret", {"a~b^c"}, {"a\\verb+~+b\\verb+^+c"}},
+        {"signs set in mathematics", {"a|b<c>d"}, {"a$|$b$<$c$>$d"}},
+        {"escaped characters", {"$5 & 10% #1 {x}"}, {"\\$5 \\& 10\\% \\#1 \\{x\\}"}},
+        {"a backslash that opens no mathematics is copied", {"a\\b \\"}, {"a\\b \\"}},
+        {"mathematics switches the text rules off",
+         {"\\(x_1^{2} < y | [a] -- ... \"q\"\\) _i_"},
+         {"\\(x_1^{2} < y | [a] -- ... \"q\"\\) {\\it i}"}},
+        {"mathematics still escapes $&%# and writes the tilde", {"\\(a$b&c%d#e~f\\)"}, {"\\(a\\$b\\&c\\%d\\#e\\verb+~+f\\)"}},
+        {"mathematics carries over lines", {"\\(a_1", "b_2\\) _c_"}, {"\\(a_1", "b_2\\) {\\it c}"}},
+        {"white-space controls are copied", {"a\tb\x0b"}, {"a\tb\x0b"}},
+        {"other controls in caret notation", {std::string("\x01x\x1b\x1c", 4)}, {"\\verb+^A+x\\verb+^[+\\verb+^\\+"}},
+        {"a zero byte", {std::string("a\0b", 3)}, {"a\\verb+^@+b"}},
+        {"delete, C1 controls and the no-break space are dropped", {"a\x7f\x85\xa0z"}, {"az"}},
+        {"Latin-1 in LaTeX forms", {"\xe9\xa3\xd0\xec\xbf"}, {"\\'{e}\\poundsEth\\`{\\i}?`"}},
+        {"Latin-1 inside mathematics is boxed", {"\\(a\xf7 \xe9\\)"}, {"\\(a\\mbox{$\\div$} \\mbox{\\'{e}}\\)"}},
+        {"French punctuation is off by default", {"Quoi ? Non!"}, {"Quoi ? Non!"}},
+    });
+}
+
+TEST_F(LaTeXGeneratorTest, WritesTheArgumentFormsInsideFootnotes)
+{
+    runQuoteCases({
+        {"tilde, caret and control byte in a note",
+         {"a [b~c^d\x01]~"},
+         {"a\\footnote{b\\textasciitilde{}c\\textasciicircum{}d\\textasciicircum{}A}\\verb+~+"}},
+        {"control letters that LaTeX reads specially", {std::string("[\x1c\x1e\x1f]", 5)},
+         {"\\footnote{\\textasciicircum{}\\textbackslash{}\\textasciicircum{}\\textasciicircum{}\\textasciicircum{}\\_}"}},
+        {"mathematics inside a note", {"[\\(a~b\\)]"}, {"\\footnote{\\(a\\mbox{\\textasciitilde{}}b\\)}"}},
+        {"a note open from an earlier line", {"[ab", "~]"}, {"\\footnote{ab", "\\textasciitilde{}}"}},
+    });
+}
+
+TEST_F(LaTeXGeneratorTest, FrenchPunctuationTakesASmallTie)
+{
+    frenchPunct = true;
+    runQuoteCases({
+        {"signs at a clause end",
+         {"Quoi? Non! Ah: oui; bien?, fin?\tet?"},
+         {"Quoi{\\small~}? Non{\\small~}! Ah{\\small~}: oui{\\small~}; bien{\\small~}?, fin{\\small~}?\tet{\\small~}?"}},
+        {"before a guillemet", {"Oui?\xbb"}, {"Oui{\\small~}?{\\raisebox{0.3ex}{\\tiny~$\\gg$}}"}},
+        {"not before a letter", {"a:b 12:30"}, {"a:b 12:30"}},
+        {"not in mathematics", {"\\(f: x\\)"}, {"\\(f: x\\)"}},
+    });
+}
+
+TEST_F(LaTeXGeneratorTest, BabelCopiesLatin1)
+{
+    babelon = true;
+    runQuoteCases({
+        {"Latin-1 copied", {"caf\xe9 \xabOui\xbb"}, {"caf\xe9 \xabOui\xbb"}},
+        {"the no-break space and C1 controls still dropped", {"a\xa0\x85z"}, {"az"}},
+        {"characters the encoding takes only in mathematics", {"3\xd7" "4 \xb1\xb2 \\(a\xf7 b\\)"},
+         {"3$\xd7$" "4 $\xb1$$\xb2$ \\(a\xf7 b\\)"}},
+        {"text characters boxed inside mathematics", {"\\(\xe9\\)"}, {"\\(\\mbox{\xe9}\\)"}},
+    });
+}
+
+TEST_F(LaTeXGeneratorTest, SubstitutionsApplyToTheConvertedLine)
+{
+    rig r;
+    EXPECT_TRUE(r.generator.isSubstitution("<><><>Special:LaTeX Substitute /---/--/<><><>"));
+    EXPECT_TRUE(r.generator.isSubstitution("<><><>Special:LaTeX Substitute /\\'{e}/e/<><><>"));
+    EXPECT_EQ(r.generator.quoteLaTeXString("a -- caf\xe9"), "a -- cafe");
+    EXPECT_FALSE(r.generator.isSubstitution("<><><>Special:LaTeX substitute /a/b/<><><>"));
+}
+
+TEST_F(LaTeXGeneratorTest, AFaultySubstituteIsReportedTwice)
+{
+    for (const char* line : {"<><><>Special:LaTeX Substitute /a/<><><>", "<><><>Special:LaTeX Substitute   <><><>",
+                             "<><><>Special:LaTeX Substitute //x/<><><>"}) {
+        SCOPED_TRACE(line);
+        rig r;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(r.generator.isSubstitution(line));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("0: Invalid LaTeX Substitute special\n0: ") + line + "\n");
+        EXPECT_EQ(r.generator.quoteLaTeXString("xa"), "xa");
+    }
+}
+
+std::vector<std::string> generate(const std::vector<std::string>& tagged, std::string* messages = nullptr)
+{
+    rig r;
+    testing::internal::CaptureStderr();
+    for (const std::string& line : tagged) r.generator.put(line);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (messages != nullptr) *messages = err;
+    std::vector<std::string> lines = r.sink.lines;
+    // The dated comment is the second line.
+    if (lines.size() > 1 && lines[1].rfind("% Translated by quirn 3.0.1 (2001-09-28) on ", 0) == 0) {
+        EXPECT_EQ(lines[1].size(), 44u + 24u);
+        lines[1] = "%";
+    }
+    return lines;
+}
+
+TEST_F(LaTeXGeneratorTest, TableLinesReadAsInTheText)
+{
+    frenchPunct = true;
+    EXPECT_EQ(generate({"A-", "F-", "G-", "M{", "M   _a_ [b] -- ... ~^ |<> \"q\" $&%#{}\\(x\\) ?",
+                        "M  \x01\t\xe9\xbd\x85\xa0|", "M}", "I{", "I _i_ ?", "I}", "T-"}),
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\frenchspacing", "\\begin{document}", "",
+                                        "\\begin{verbatim}", "  _a_ [b] -- ... ~^ |<> \"q\" $&%#{}\\(x\\) ?",
+                                        " ^A\te1/2|", "\\end{verbatim}", "", "{\\it i} {\\small~}?",
+                                        "\\end{document}"}));
+}
+
+TEST_F(LaTeXGeneratorTest, TableKeepsLatin1UnderBabel)
+{
+    babelon = true;
+    babelang = "french";
+    std::vector<std::string> out = generate({"A-", "F-", "G-", "M{", "M   \xe9\xa0 x\xd7" "2", "M}", "T-"});
+    ASSERT_EQ(out.size(), 11u);
+    EXPECT_EQ(out[2], "\\usepackage[french]{babel}");
+    EXPECT_EQ(out[8], "  \xe9 xx2");
+}
+
+TEST_F(LaTeXGeneratorTest, ClosesWhatIsOpenAtTheEndOfTheText)
+{
+    std::string messages;
+    EXPECT_EQ(generate({"A-", "F-", "G-", "J{", "J _it [note \\(x", "T-"}, &messages),
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\begin{document}", "", "\\begin{quote}",
+                                        "{\\it it\\footnote{note \\(x", "\\)}}", "\\end{quote}", "\\end{document}"}));
+    EXPECT_EQ(messages, "0: Unclosed footnote at end of text.\n");
+
+    // Verbatim prints whatever stands in it, so it ends before the braces.
+    EXPECT_EQ(generate({"A-", "F-", "G-", "I{", "I _a", "M{", "M   b", "T-"}, &messages),
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\begin{document}", "", "{\\it a", "",
+                                        "\\begin{verbatim}", "  b", "\\end{verbatim}", "}", "\\end{document}"}));
+    EXPECT_EQ(messages, "");
+}
+
+TEST_F(LaTeXGeneratorTest, CompletesTheFrontMatterWhenTheTextEndsEarly)
+{
+    EXPECT_EQ(generate({"A-", "F{", "F title", "T-"}),
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\title{", "title", "}", "\\author{}",
+                                        "\\begin{document}", "\\maketitle", "\\end{document}"}));
+    EXPECT_EQ(generate({"A-", "F-", "G{", "G author", "T-"}),
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\author{", "author", "}", "\\title{}",
+                                        "\\begin{document}", "\\maketitle", "\\end{document}"}));
+    EXPECT_EQ(generate({"A-", "F-", "G-", "R{", "R name", "T-"}),
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\begin{document}", "\\tableofcontents",
+                                        "\\chapter{", "name", "}", "\\end{document}"}));
+    EXPECT_EQ(generate({"T-"}), (std::vector<std::string>{"\\documentclass{book}", "%", "\\begin{document}",
+                                                          "\\end{document}"}));
+}
+
+TEST_F(LaTeXGeneratorTest, ArgumentsOfTitleAuthorAndChapterAvoidVerb)
+{
+    std::vector<std::string> out =
+        generate({"A-", "F{", "F a~b", "F}", "G{", "G c^d", "G}", "R{", "R e~f", "R}", "I{", "I g~h", "T-"});
+    EXPECT_EQ(out[3], "a\\textasciitilde{}b");
+    EXPECT_EQ(out[6], "c\\textasciicircum{}d");
+    EXPECT_EQ(out[12], "e\\textasciitilde{}f");
+    EXPECT_EQ(out[15], "g\\verb+~+h");
+}
+
+TEST_F(LaTeXGeneratorTest, UnhandledStatesEndTheRun)
+{
+    for (bodyState kind : {B4Title, PossTitle, TitleMark, ParBreak, PossChap, ChapMark, EndPara}) {
+        SCOPED_TRACE(stateNames[kind]);
+        EXPECT_EXIT(
+            {
+                rig r;
+                r.generator.put(makeTaggedLine(kind, Begin));
+            },
+            ::testing::ExitedWithCode(1),
+            "^\\*\\*\\* State " + stateNames[kind] + " \\{ not handled in LaTeXGenerationFilter \\*\\*\\*\n$");
+    }
+    EXPECT_EXIT(
+        {
+            rig r;
+            r.generator.put("z ");
+        },
+        ::testing::ExitedWithCode(1), "not handled in LaTeXGenerationFilter");
+}
+
+TEST_F(LaTeXGeneratorTest, VerboseCountsEveryLineEmitted)
+{
+    verbose = true;
+    std::string messages;
+    std::vector<std::string> out = generate({"A-", "F-", "G-", "I{", "I a", "I}", "T-"}, &messages);
+    EXPECT_EQ(out.size(), 6u);
+    EXPECT_EQ(messages, "LaTeX: 6 lines output.\n");
+}
+
+} // namespace
