@@ -80,7 +80,11 @@ void HTMLGenerationSink::writeHTMLDocumentPreamble(std::string& out, const std::
            "<html version=\"-//W3C//DTD HTML 3.2 Final//EN\">\n"
            "<!--  Translated by quirn 3.0.1 (2001-09-28) on ";
     out += translationDate;
-    out += "-->\n<head>\n<title>";
+    // The text is written as its own Latin-1 bytes; without this line a
+    // browser guesses the encoding, and may guess wrong.
+    out += "-->\n<head>\n"
+           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">\n"
+           "<title>";
     out += documentTitle;
     out += "</title>\n";
     if (titleSeen) {
@@ -97,7 +101,7 @@ void HTMLGenerationSink::writeHTMLDocumentPreamble(std::string& out, const std::
            "    margin-right: 10%\n"
            "}\n"
            "</style>\n";
-    lineCount += 11;
+    lineCount += 12;  // the fixed lines: all of the above but description and author
     for (const std::string& command : headCommands) {
         out += command;
         out += '\n';

@@ -104,4 +104,7 @@ private:
     int notesLines = 0;
     std::deque<std::string> headCommands;
     bool baseOpeningWritten = false;
+    // A line of a table block is being translated: it stands inside <pre>,
+    // where a footnote reference may not be set as a superscript.
+    bool inTableLine = false;
 };

@@ -133,8 +133,9 @@ void HTMLGenerationSink::openFootnote(std::string& result)
                 notesFile->write(head);
             }
             std::string n = std::to_string(++footnoteCount);
-            result += "<a href=\"" + notesFileName + "#" + n + "\" target=\"" + baseName + "_foot\"><sup>" + n +
-                      "</sup></a>";
+            result += "<a href=\"" + notesFileName + "#" + n + "\" target=\"" + baseName + "_foot\">";
+            result += inTableLine ? n : "<sup>" + n + "</sup>";
+            result += "</a>";
             // The text before the mark stays in the body, ending at the reference.
             emit(std::move(result));
             result.clear();
@@ -155,6 +156,9 @@ void HTMLGenerationSink::openFootnote(std::string& result)
 void HTMLGenerationSink::closeFootnote(std::string& result)
 {
     if (footnoteDepth == 1) {
+        // An italic span the note opened ends with the note: left open, it
+        // would run on into every later note, or across the inline note's end.
+        if (italicActive) result += "</i>";
         if (!singleFile) {
             emit(std::move(result));
             result.clear();
@@ -202,7 +206,9 @@ void HTMLGenerationSink::generateAlignedParagraph(const std::string& alignment, 
         if (etextBodyParserFilter::isLineSpecial(text)) {
             emit(etextBodyParserFilter::specialCommand(text));
         } else {
+            inTableLine = alignment == "table";
             std::string line = translateHTMLString(std::move(text));
+            inTableLine = false;
             if (!inFootnote) line += lineSuffix;
             emit(std::move(line));
         }

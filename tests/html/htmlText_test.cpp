@@ -94,6 +94,10 @@ TEST_F(htmlTranslation, singleFileNotesStayInline)
     EXPECT_EQ(sink.translateHTMLString("_a [b _c_] d_"),
               "<i> a<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">b <i> c</i>"
               "</font></small>]</span> d</i>");
+    // An italic span opened in the note ends with it, and the text's own state returns.
+    EXPECT_EQ(sink.translateHTMLString("_a [b _c] d_"),
+              "<i> a<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">b <i> c</i>"
+              "</font></small>]</span> d</i>");
     // The test for room after the bracket is made at the space: "x [a" opens.
     EXPECT_EQ(sink.translateHTMLString("x  [ab"),
               "x<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">ab");
