@@ -78,6 +78,7 @@ void LaTeXGenerationFilter::put(std::string line)
     case Text:
         switch (flag) {
         case Begin:
+            closeOpenGroups();
             emit(std::string());
             quoteOpen = false;
             break;
@@ -87,7 +88,7 @@ void LaTeXGenerationFilter::put(std::string line)
             else
                 emitq(std::move(text));
             break;
-        case End:
+        case End: closeOpenGroups(); break;
         case Void: break;
         }
         break;
@@ -114,6 +115,7 @@ void LaTeXGenerationFilter::put(std::string line)
     case ChapName:
         switch (flag) {
         case Begin:
+            closeOpenGroups();
             if (!contentsWritten) {
                 emit("\\tableofcontents");
                 contentsWritten = true;
@@ -122,7 +124,10 @@ void LaTeXGenerationFilter::put(std::string line)
             break;
         case Body: emitq(std::move(text)); break;
         case End: closeArgument(); break;
-        case Void: emit("\\chapter{}"); break;
+        case Void:
+            closeOpenGroups();
+            emit("\\chapter{}");
+            break;
         }
         break;
     case EndText:
@@ -140,33 +145,116 @@ void LaTeXGenerationFilter::notHandled(char tag, char flag) const
     std::exit(1);
 }
 
-void LaTeXGenerationFilter::emitq(std::string text) { emit(quoteLaTeXString(std::move(text))); }
+void LaTeXGenerationFilter::emitq(std::string text) { emit(quoteTextLine(std::move(text))); }
+
+namespace {
+
+std::size_t leadingBlanks(const std::string& line)
+{
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string::npos ? line.size() : first;
+}
+
+} // namespace
+
+std::string LaTeXGenerationFilter::quoteTextLine(std::string text)
+{
+    std::string reopening;
+    if (reopenItalic) {
+        reopening += "{\\it ";
+        italicActive = true;
+        reopenItalic = false;
+    }
+    if (reopenMath) {
+        reopening += "\\(";
+        inMath = true;
+        reopenMath = false;
+    }
+    std::string quoted = quoteLaTeXString(std::move(text));
+    if (!reopening.empty()) quoted.insert(leadingBlanks(quoted), reopening);
+    return quoted;
+}
+
+// Mathematics lies inside the italics and footnotes it was opened in, and
+// italics and footnotes both end with a brace, so the order of the braces
+// does not matter. A footnote is not carried into the next passage: its
+// closing bracket may never come, and a passage inside a footnote's
+// argument would not compile.
+void LaTeXGenerationFilter::closeOpenGroups()
+{
+    std::string closing;
+    if (inMath) {
+        closing += "\\)";
+        inMath = false;
+        reopenMath = true;
+    }
+    if (italicActive) {
+        closing += "}";
+        italicActive = false;
+        reopenItalic = true;
+    }
+    if (footnoteDepth > 0) {
+        issueMessage("Footnote not closed at end of passage.", std::cerr);
+        closing.append(static_cast<std::size_t>(footnoteDepth), '}');
+        footnoteDepth = 0;
+    }
+    if (!closing.empty()) emit(std::move(closing));
+}
 
 void LaTeXGenerationFilter::generateAlignedParagraph(const std::string& environment, char flag, std::string text,
                                                      const std::string& lineSuffix)
 {
     switch (flag) {
     case Begin:
+        closeOpenGroups();
         emit(std::string());
         emit("\\begin{" + environment + "}");
         quoteOpen = false;
+        lineBroken = false;
         openEnvironment = environment;
         break;
     case Body:
         if (etextBodyParserFilter::isLineSpecial(text)) {
             handleSpecial(text);
+        } else if (inTable) {
+            emit(quoteLaTeXString(std::move(text)));
         } else {
-            std::string quoted = quoteLaTeXString(std::move(text));
+            std::string quoted = quoteTextLine(std::move(text));
+            if (!lineSuffix.empty()) {
+                protectFromLineBreak(quoted);
+                lineBroken = true;
+                // The line break ends a paragraph line, which mathematics
+                // cannot span: it goes on at the start of the next line.
+                if (inMath) {
+                    quoted += "\\)";
+                    inMath = false;
+                    reopenMath = true;
+                }
+            }
             quoted += lineSuffix;
             emit(std::move(quoted));
         }
         break;
     case End:
+        closeOpenGroups();
         emit("\\end{" + environment + "}");
         openEnvironment.clear();
         break;
     default: break;
     }
+}
+
+// A line break "\\" meets two neighbours: it reads a star or a bracket that
+// starts the next line as its own argument, and a backslash that ends its
+// own line as part of itself.
+void LaTeXGenerationFilter::protectFromLineBreak(std::string& quoted) const
+{
+    const std::size_t start = leadingBlanks(quoted);
+    if (lineBroken && start < quoted.size() && (quoted[start] == '*' || quoted[start] == '['))
+        quoted.insert(start, "{}");
+    const std::size_t lastOther = quoted.find_last_not_of('\\');
+    const std::size_t trailing = quoted.size() - (lastOther == std::string::npos ? 0 : lastOther + 1);
+    if (trailing % 2 == 1) quoted += inMath ? "backslash{}" : "textbackslash{}";
 }
 
 void LaTeXGenerationFilter::handleSpecial(const std::string& text)
@@ -227,6 +315,7 @@ void LaTeXGenerationFilter::openArgument(bodyState kind, const char* command)
 
 void LaTeXGenerationFilter::closeArgument()
 {
+    closeOpenGroups();
     emit("}");
     argumentOpen = false;
     if (argumentKind == Title) titleSeen = true;
@@ -316,139 +405,178 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
     const std::size_t n = text.size();
     std::string result;
     result.reserve(n + n / 4 + 16);
-    for (std::size_t i = 0; i < n; i++) {
+    // A backslash copied from the text is read by LaTeX together with the
+    // character after it. Where that character is not copied as it stands,
+    // the backslash would join the markup written for it ("\}" would keep a
+    // footnote open, "\\footnote{" would open a stray group), so it is then
+    // written as the backslash sign. A backslash in front of a character
+    // that takes one anyway already is its escape.
+    std::size_t openBackslash = std::string::npos;
+    bool openBackslashInMath = false;
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t mark = result.size();
+        const bool wasMath = inMath;
         const char c = text[i];
-        const unsigned char b = static_cast<unsigned char>(c);
-
-        if (b <= 0x1F) {
-            if (isWhiteControl(b)) {
-                result += c;
-            } else if (withinArgument()) {
-                // The caret notation, with the letters that are special to
-                // LaTeX in their text forms.
-                std::string form = "\\textasciicircum{}";
-                const char letter = static_cast<char>(b + 0x40);
-                if (letter == '\\')
-                    form += "\\textbackslash{}";
-                else if (letter == '^')
-                    form += "\\textasciicircum{}";
-                else if (letter == '_')
-                    form += "\\_";
-                else
-                    form += letter;
-                appendArgumentSafe(result, form.c_str());
-            } else {
-                result += "\\verb+^";
-                result += static_cast<char>(b + 0x40);
-                result += '+';
-            }
-            continue;
+        const quoteStep step = quoteCharacter(text, i, result);
+        if (openBackslash != std::string::npos) {
+            if (step == quoteStep::Escaped)
+                result.erase(mark, 1);
+            else if (step != quoteStep::Copied || c == '[' || c == ']')
+                result.insert(openBackslash + 1, openBackslashInMath ? "backslash{}" : "textbackslash{}");
+            openBackslash = std::string::npos;
+        } else if (step == quoteStep::Copied && c == '\\') {
+            openBackslash = mark;
+            openBackslashInMath = wasMath;
         }
-        if (b >= 0xA1) {
-            // Inside mathematics a character of the text is boxed back into
-            // text (its form may itself switch to mathematics); under babel
-            // the encoding's mathematical ones need mathematics around them.
-            if (!babelon) {
-                if (inMath) result += "\\mbox{";
-                result += texform[b - texformFirst];
-                if (inMath) result += '}';
-            } else if (isMathOnlyLatin1(b)) {
-                if (!inMath) result += '$';
-                result += c;
-                if (!inMath) result += '$';
-            } else {
-                if (inMath) result += "\\mbox{";
-                result += c;
-                if (inMath) result += '}';
-            }
-            continue;
-        }
-        if (b >= 0x7F) continue; // delete, the C1 controls and the no-break space
-
-        // Italics.
-        if (c == '_' && !inMath) {
-            italicActive = !italicActive;
-            result += italicActive ? "{\\it " : "}";
-            continue;
-        }
-        // Mathematics: the parenthesis follows and is copied as it stands.
-        if (c == '\\' && i + 1 < n && (text[i + 1] == '(' || text[i + 1] == ')')) {
-            result += c;
-            inMath = text[i + 1] == '(';
-            continue;
-        }
-        if (!inMath) {
-            // Footnote start, taking up to two blanks before the bracket.
-            if (i + 2 < n) {
-                std::size_t consumed = 0;
-                if (c == '[')
-                    consumed = 1;
-                else if (c == ' ' && text[i + 1] == '[')
-                    consumed = 2;
-                else if (c == ' ' && text[i + 1] == ' ' && text[i + 2] == '[')
-                    consumed = 3;
-                if (consumed > 0) {
-                    footnoteDepth++;
-                    result += "\\footnote{";
-                    i += consumed - 1;
-                    continue;
-                }
-            }
-            // Footnote end. A stray bracket stays a bracket: an unbalanced
-            // brace would stop LaTeX.
-            if (c == ']') {
-                if (footnoteDepth > 0) {
-                    footnoteDepth--;
-                    result += '}';
-                } else {
-                    result += ']';
-                    issueMessage("Mismatched end of footnote (\"]\") bracket.", std::cerr);
-                }
-                continue;
-            }
-            if (c == '-' && i + 1 < n && text[i + 1] == '-') {
-                result += "---";
-                i++;
-                continue;
-            }
-            if (c == '.' && i + 2 < n && text[i + 1] == '.' && text[i + 2] == '.') {
-                result += "\\ldots\\ ";
-                i += 2;
-                continue;
-            }
-        }
-        // Tilde and caret; \verb cannot stand in the argument of a command.
-        if (c == '~' || (c == '^' && !inMath)) {
-            if (withinArgument()) {
-                appendArgumentSafe(result, c == '~' ? "\\textasciitilde{}" : "\\textasciicircum{}");
-            } else {
-                result += "\\verb+";
-                result += c;
-                result += '+';
-            }
-            continue;
-        }
-        if (!inMath) {
-            if (isOneOf(c, mathModeQuoted)) {
-                result += '$';
-                result += c;
-                result += '$';
-                continue;
-            }
-            if (c == '"') {
-                result += quoteOpen ? "''" : "``";
-                quoteOpen = !quoteOpen;
-                continue;
-            }
-            if (frenchPunct && isOneOf(c, punctuation) &&
-                (i + 1 == n || endsFrenchClause(static_cast<unsigned char>(text[i + 1])))) {
-                result += "{\\small~}";
-                result += c;
-                continue;
-            }
-        }
-        if (isOneOf(c, quotedCharacters) || (!inMath && isOneOf(c, quotedTextCharacters))) result += '\\';
-        result += c;
     }
     return substitutions.substitute(std::move(result));
+}
+
+LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::quoteCharacter(const std::string& text, std::size_t& i,
+                                                                       std::string& result)
+{
+    const std::size_t n = text.size();
+    const char c = text[i];
+    const unsigned char b = static_cast<unsigned char>(c);
+    i++;
+
+    if (b <= 0x1F) {
+        if (isWhiteControl(b)) {
+            result += c;
+            return quoteStep::Copied;
+        }
+        if (withinArgument()) {
+            // The caret notation, with the letters that are special to
+            // LaTeX in their text forms.
+            std::string form = "\\textasciicircum{}";
+            const char letter = static_cast<char>(b + 0x40);
+            if (letter == '\\')
+                form += "\\textbackslash{}";
+            else if (letter == '^')
+                form += "\\textasciicircum{}";
+            else if (letter == '_')
+                form += "\\_";
+            else
+                form += letter;
+            appendArgumentSafe(result, form.c_str());
+        } else {
+            result += "\\verb+^";
+            result += static_cast<char>(b + 0x40);
+            result += '+';
+        }
+        return quoteStep::Markup;
+    }
+    if (b >= 0xA1) {
+        // Inside mathematics a character of the text is boxed back into
+        // text (its form may itself switch to mathematics); under babel
+        // the encoding's mathematical ones need mathematics around them.
+        if (!babelon) {
+            if (inMath) result += "\\mbox{";
+            result += texform[b - texformFirst];
+            if (inMath) result += '}';
+        } else if (isMathOnlyLatin1(b)) {
+            if (!inMath) result += '$';
+            result += c;
+            if (!inMath) result += '$';
+        } else {
+            if (inMath) result += "\\mbox{";
+            result += c;
+            if (inMath) result += '}';
+        }
+        return quoteStep::Markup;
+    }
+    // The no-break space is a tie, in mathematics too; delete and the C1
+    // controls are dropped.
+    if (b == 0xA0) result += '~';
+    if (b >= 0x7F) return quoteStep::Markup;
+
+    // Italics.
+    if (c == '_' && !inMath) {
+        italicActive = !italicActive;
+        result += italicActive ? "{\\it " : "}";
+        return quoteStep::Markup;
+    }
+    // Mathematics: the parenthesis follows and is copied as it stands.
+    if (c == '\\' && i < n && (text[i] == '(' || text[i] == ')')) {
+        result += c;
+        inMath = text[i] == '(';
+        return quoteStep::Markup;
+    }
+    if (!inMath) {
+        // Footnote start, taking up to two blanks before the bracket.
+        if (i + 1 < n) {
+            std::size_t consumed = 0;
+            if (c == '[')
+                consumed = 1;
+            else if (c == ' ' && text[i] == '[')
+                consumed = 2;
+            else if (c == ' ' && text[i] == ' ' && text[i + 1] == '[')
+                consumed = 3;
+            if (consumed > 0) {
+                footnoteDepth++;
+                result += "\\footnote{";
+                i += consumed - 1;
+                return quoteStep::Markup;
+            }
+        }
+        // Footnote end. A stray bracket stays a bracket: an unbalanced
+        // brace would stop LaTeX.
+        if (c == ']') {
+            if (footnoteDepth > 0) {
+                footnoteDepth--;
+                result += '}';
+            } else {
+                result += ']';
+                issueMessage("Mismatched end of footnote (\"]\") bracket.", std::cerr);
+            }
+            return quoteStep::Markup;
+        }
+        if (c == '-' && i < n && text[i] == '-') {
+            result += "---";
+            i++;
+            return quoteStep::Markup;
+        }
+        if (c == '.' && i + 1 < n && text[i] == '.' && text[i + 1] == '.') {
+            result += "\\ldots\\ ";
+            i += 2;
+            return quoteStep::Markup;
+        }
+    }
+    // Tilde and caret; \verb cannot stand in the argument of a command.
+    if (c == '~' || (c == '^' && !inMath)) {
+        if (withinArgument()) {
+            appendArgumentSafe(result, c == '~' ? "\\textasciitilde{}" : "\\textasciicircum{}");
+        } else {
+            result += "\\verb+";
+            result += c;
+            result += '+';
+        }
+        return quoteStep::Markup;
+    }
+    if (!inMath) {
+        if (isOneOf(c, mathModeQuoted)) {
+            result += '$';
+            result += c;
+            result += '$';
+            return quoteStep::Markup;
+        }
+        if (c == '"') {
+            result += quoteOpen ? "''" : "``";
+            quoteOpen = !quoteOpen;
+            return quoteStep::Markup;
+        }
+        if (frenchPunct && isOneOf(c, punctuation) &&
+            (i == n || endsFrenchClause(static_cast<unsigned char>(text[i])))) {
+            result += "{\\small~}";
+            result += c;
+            return quoteStep::Markup;
+        }
+    }
+    if (isOneOf(c, quotedCharacters) || (!inMath && isOneOf(c, quotedTextCharacters))) {
+        result += '\\';
+        result += c;
+        return quoteStep::Escaped;
+    }
+    result += c;
+    return quoteStep::Copied;
 }

@@ -1,6 +1,7 @@
 // Turns the tagged line stream into a LaTeX book.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,9 +26,26 @@ public:
     bool isSubstitution(const std::string& line);
 
 private:
+    // How one step of the quoting wrote its character: as it stands, with a
+    // backslash in front, or as markup of its own (or not at all).
+    enum class quoteStep { Copied, Escaped, Markup };
+    // Quotes the character at I (and what the rule for it takes with it),
+    // advancing I past them.
+    quoteStep quoteCharacter(const std::string& text, std::size_t& i, std::string& result);
+
+    // A line of text as a passage or heading writes it: quoted, with the
+    // italics and mathematics that an earlier passage left open reopened.
+    std::string quoteTextLine(std::string text);
+    // Closes the italics, mathematics and footnotes still open where a
+    // passage or heading ends, so that its closing markup is not caught
+    // inside one of their groups.
+    void closeOpenGroups();
     void emitq(std::string text);
     void generateAlignedParagraph(const std::string& environment, char flag, std::string text,
                                   const std::string& lineSuffix);
+    // Keeps the "\\" line break from reading a neighbour as part of itself: a
+    // star or bracket that starts a later line, a backslash that ends this one.
+    void protectFromLineBreak(std::string& quoted) const;
     void handleSpecial(const std::string& text);
     void writePreamble();
     void startDocument();
@@ -60,4 +78,12 @@ private:
     bool argumentOpen = false;         // inside \title{, \author{ or \chapter{
     bodyState argumentKind = BeginText;
     std::string openEnvironment;       // the aligned passage's environment
+
+    // Italics and mathematics closed at the end of a passage (mathematics
+    // also at a line break) while the text had them open; the next text line
+    // of a passage or heading opens them again.
+    bool reopenItalic = false;
+    bool reopenMath = false;
+    // A text line of the current passage has ended with a line break.
+    bool lineBroken = false;
 };

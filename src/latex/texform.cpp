@@ -4,7 +4,7 @@ const char* const texform[texformCount] = {
     // Signs and symbols.
     /* 0xA1 */ "!`",
     /* 0xA2 */ "\\makebox{\\rm\\rlap/c}",
-    /* 0xA3 */ "\\pounds",
+    /* 0xA3 */ "{\\pounds}",
     /* 0xA4 */ "$\\otimes$",
     /* 0xA5 */ "\\makebox{\\rm\\rlap Y{\\hspace*{0.07em}\\scriptsize =}}",
     /* 0xA6 */ "$|$",

@@ -3,7 +3,7 @@
 #pragma once
 
 // Indexed by byte value minus 0xA1; the no-break space 0xA0 has no entry
-// (it is dropped like the control characters below it).
+// (it is written as a tie).
 constexpr int texformFirst = 0xA1;
 constexpr int texformCount = 95;
 extern const char* const texform[texformCount];

@@ -101,10 +101,32 @@ TEST_F(LaTeXGeneratorTest, QuotesTextByEachRuleInItsOrder)
         {"white-space controls are copied", {"a\tb\x0b"}, {"a\tb\x0b"}},
         {"other controls in caret notation", {std::string("\x01x\x1b\x1c", 4)}, {"\\verb+^A+x\\verb+^[+\\verb+^\\+"}},
         {"a zero byte", {std::string("a\0b", 3)}, {"a\\verb+^@+b"}},
-        {"delete, C1 controls and the no-break space are dropped", {"a\x7f\x85\xa0z"}, {"az"}},
-        {"Latin-1 in LaTeX forms", {"\xe9\xa3\xd0\xec\xbf"}, {"\\'{e}\\poundsEth\\`{\\i}?`"}},
+        {"delete and C1 controls are dropped, the no-break space is a tie", {"a\x7f\x85\xa0z"}, {"a~z"}},
+        {"a no-break space in mathematics", {"\\(a\xa0" "b\\)"}, {"\\(a~b\\)"}},
+        {"Latin-1 in LaTeX forms", {"\xe9\xa3\xd0\xec\xbf"}, {"\\'{e}{\\pounds}Eth\\`{\\i}?`"}},
         {"Latin-1 inside mathematics is boxed", {"\\(a\xf7 \xe9\\)"}, {"\\(a\\mbox{$\\div$} \\mbox{\\'{e}}\\)"}},
         {"French punctuation is off by default", {"Quoi ? Non!"}, {"Quoi ? Non!"}},
+    });
+}
+
+TEST_F(LaTeXGeneratorTest, ABackslashNeverJoinsTheMarkupAfterIt)
+{
+    runQuoteCases({
+        {"before a closing bracket", {"[\\]", "[/\\] x"},
+         {"\\footnote{\\textbackslash{}}", "\\footnote{/\\textbackslash{}} x"}},
+        {"before a stray bracket", {"a\\] b"}, {"a\\textbackslash{}] b"}, mismatch},
+        {"before a bracket that opens no note", {"a\\["}, {"a\\textbackslash{}["}},
+        {"before a note, blanks absorbed", {"\\[ab] \\ [c]"},
+         {"\\textbackslash{}\\footnote{ab} \\textbackslash{}\\footnote{c}"}},
+        {"before italics, a dash, a quote and a tilde", {"\\_a_ \\-- \\\" \\~"},
+         {"\\textbackslash{}{\\it a} \\textbackslash{}--- \\textbackslash{}`` \\textbackslash{}\\verb+~+"}},
+        {"before a Latin-1 character and a no-break space", {"\\\xe9 \\\xa0"},
+         {"\\textbackslash{}\\'{e} \\textbackslash{}~"}},
+        {"before the backslash that opens mathematics", {"\\\\(x\\)"}, {"\\textbackslash{}\\(x\\)"}},
+        {"inside mathematics", {"\\(a\\~\\)"}, {"\\(a\\backslash{}\\verb+~+\\)"}},
+        {"an escape the text already wrote", {"50\\% \\$1 \\{x\\} \\(\\#\\)"}, {"50\\% \\$1 \\{x\\} \\(\\#\\)"}},
+        {"a command, a line break and a control space are the text's own",
+         {"\\emph x\\\\[y] \\ z\\"}, {"\\emph x\\\\\\footnote{y} \\ z\\"}},
     });
 }
 
@@ -139,7 +161,7 @@ TEST_F(LaTeXGeneratorTest, BabelCopiesLatin1)
     babelon = true;
     runQuoteCases({
         {"Latin-1 copied", {"caf\xe9 \xabOui\xbb"}, {"caf\xe9 \xabOui\xbb"}},
-        {"the no-break space and C1 controls still dropped", {"a\xa0\x85z"}, {"az"}},
+        {"the no-break space a tie, C1 controls still dropped", {"a\xa0\x85z"}, {"a~z"}},
         {"characters the encoding takes only in mathematics", {"3\xd7" "4 \xb1\xb2 \\(a\xf7 b\\)"},
          {"3$\xd7$" "4 $\xb1$$\xb2$ \\(a\xf7 b\\)"}},
         {"text characters boxed inside mathematics", {"\\(\xe9\\)"}, {"\\(\\mbox{\xe9}\\)"}},
@@ -214,11 +236,27 @@ TEST_F(LaTeXGeneratorTest, ClosesWhatIsOpenAtTheEndOfTheText)
                                         "{\\it it\\footnote{note \\(x", "\\)}}", "\\end{quote}", "\\end{document}"}));
     EXPECT_EQ(messages, "0: Unclosed footnote at end of text.\n");
 
-    // Verbatim prints whatever stands in it, so it ends before the braces.
+    // A table that starts while italics are open closes them first:
+    // verbatim cannot stand in a group that its own lines would close.
     EXPECT_EQ(generate({"A-", "F-", "G-", "I{", "I _a", "M{", "M   b", "T-"}, &messages),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\begin{document}", "", "{\\it a", "",
-                                        "\\begin{verbatim}", "  b", "\\end{verbatim}", "}", "\\end{document}"}));
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\begin{document}", "", "{\\it a", "}", "",
+                                        "\\begin{verbatim}", "  b", "\\end{verbatim}", "\\end{document}"}));
     EXPECT_EQ(messages, "");
+}
+
+TEST_F(LaTeXGeneratorTest, ClosesGroupsWhereEachPassageOrHeadingEnds)
+{
+    // Italics and mathematics open again in the next passage or heading; a
+    // footnote ends with its passage.
+    std::string messages;
+    EXPECT_EQ(generate({"A-", "F{", "F _T", "F}", "G-", "I{", "I x \\(a", "I}", "P-", "R{", "R b\\) [nn", "R}", "I{",
+                        "I c_", "I}", "T-"},
+                       &messages),
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\title{", "{\\it T", "}", "}", "\\author{}",
+                                        "\\begin{document}", "\\maketitle", "", "{\\it x \\(a", "\\)}",
+                                        "\\tableofcontents", "\\chapter{", "{\\it \\(b\\)\\footnote{nn", "}}", "}", "",
+                                        "{\\it c}", "\\end{document}"}));
+    EXPECT_EQ(messages, "0: Footnote not closed at end of passage.\n");
 }
 
 TEST_F(LaTeXGeneratorTest, CompletesTheFrontMatterWhenTheTextEndsEarly)

@@ -1,8 +1,9 @@
 #!/bin/bash
-# Compiles the LaTeX that quirn writes for the sample book and for the
-# well-formed LaTeX test inputs with pdflatex, twice (the second run reads
-# the contents back), plain and with French babel. Any LaTeX error fails the
-# check, and so does a character the fonts could not print (text lost).
+# Compiles the LaTeX that quirn writes for the sample book, for the LaTeX
+# test inputs and for the books of the corpus (where its folder is present)
+# with pdflatex, twice (the second run reads the contents back), plain and
+# with French babel. Any LaTeX error fails the check, and so does a
+# character the fonts could not print (text lost).
 #
 # usage: pdflatex_check.sh QUIRN SOURCE-DIRECTORY
 # Exits 77 (skipped) where pdflatex is not installed.
@@ -16,13 +17,14 @@ if ! command -v pdflatex >/dev/null 2>&1; then
     exit 77
 fi
 
-# Every LaTeX test input is compiled; their italics and footnotes are
-# paired within a passage, or left open where quirn has to close them.
-# Each is converted with the options of its own case (French punctuation
-# or not), plain and with French babel.
+# Every LaTeX test input is compiled, each with the options of its own case
+# (French punctuation or not), plain and with French babel. The real books,
+# with their unpaired brackets and underscores, are compiled plain and with
+# French babel and punctuation.
 inputs=("$source_dir/examples/sample.etx")
 names=(sample)
 extras=("")
+babel_extras=("")
 for case_dir in "$source_dir"/tests/e2e/cases/latex-*/; do
     extra=""
     grep -qx -- --french-punctuation "$case_dir/args" && extra="--french-punctuation"
@@ -31,9 +33,21 @@ for case_dir in "$source_dir"/tests/e2e/cases/latex-*/; do
             inputs+=("$input")
             names+=("$(basename "$case_dir")")
             extras+=("$extra")
+            babel_extras+=("$extra")
         fi
     done
 done
+corpus_dir="$source_dir/../shared/corpus"
+if compgen -G "$corpus_dir/*.etx" >/dev/null; then
+    for input in "$corpus_dir"/*.etx; do
+        inputs+=("$input")
+        names+=("corpus $(basename "$input" .etx)")
+        extras+=("")
+        babel_extras+=("--french-punctuation")
+    done
+else
+    echo "NOTE: the corpus folder $corpus_dir is absent; its books were skipped."
+fi
 
 babel="--babel french"
 if ! kpsewhich french.ldf >/dev/null 2>&1; then
@@ -50,7 +64,7 @@ for i in "${!inputs[@]}"; do
     input=${inputs[$i]}
     name=${names[$i]}
     variants=("${extras[$i]}")
-    [ -n "$babel" ] && variants+=("$babel ${extras[$i]}")
+    [ -n "$babel" ] && variants+=("$babel ${babel_extras[$i]}")
     for variant in "${variants[@]}"; do
         runs=$((runs + 1))
         dir="$scratch/$runs"
