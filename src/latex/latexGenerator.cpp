@@ -1,7 +1,6 @@
 #include "latex/latexGenerator.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <utility>
@@ -24,29 +23,95 @@ constexpr const char* quotedCharacters = "$&%#";
 // Characters that take a backslash outside mathematics.
 constexpr const char* quotedTextCharacters = "{}";
 
-bool isOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
-
-bool isWhiteControl(unsigned char b) { return b == 0x09 || (b >= 0x0A && b <= 0x0D); }
+constexpr bool isWhiteControl(unsigned char b) { return b == 0x09 || (b >= 0x0A && b <= 0x0D); }
 
 // What may follow a sign for it to count as ending a clause.
-bool endsFrenchClause(unsigned char b) { return isWhiteControl(b) || b == ' ' || b == 0xBB || b == ','; }
+constexpr bool endsFrenchClause(unsigned char b) { return isWhiteControl(b) || b == ' ' || b == 0xBB || b == ','; }
 
 // Latin-1 characters that the latin1 input encoding accepts only in
 // mathematics: the signs, the superscripts and the micro sign.
-bool isMathOnlyLatin1(unsigned char b)
+constexpr bool isMathOnlyLatin1(unsigned char b)
 {
     return b == 0xAC || b == 0xB1 || b == 0xB2 || b == 0xB3 || b == 0xB5 || b == 0xB9 || b == 0xD7 || b == 0xF7;
 }
+
+// The sets above as bits of one table, looked up instead of searched.
+enum : unsigned char { InMathModeQuoted = 1, InPunctuation = 2, InQuotedCharacters = 4, InQuotedTextCharacters = 8 };
+
+// How a byte reads to the quoting in one state of it. A Plain byte is
+// copied as it stands whatever its neighbours, with one exception that the
+// scan checks for: a blank or two before a bracket open a footnote. A Dash,
+// Dot or Sign is copied too unless the bytes after it make a dash, an
+// ellipsis or a clause end; any other byte takes a rule of its own.
+enum : unsigned char { Plain, Special, Bracket, Dash, Dot, Sign };
+
+struct byteTables {
+    unsigned char sets[256];
+    // Outside mathematics, by latin1 input encoding (2) and French spacing (1).
+    unsigned char text[4][256];
+    unsigned char math[256];
+};
+
+constexpr void markClass(unsigned char (&table)[256], const char* set, unsigned char value)
+{
+    for (; *set != '\0'; ++set) table[static_cast<unsigned char>(*set)] = value;
+}
+
+constexpr void fillClasses(unsigned char (&table)[256], bool math, bool babel, bool french)
+{
+    for (int b = 0; b < 256; b++) {
+        const unsigned char u = static_cast<unsigned char>(b);
+        const bool copied = (u >= 0x20 && u < 0x7F) || isWhiteControl(u);
+        // The latin1 input encoding takes a letter of the text as it stands.
+        const bool latin1Letter = babel && !math && u >= 0xA1 && !isMathOnlyLatin1(u);
+        table[b] = copied || latin1Letter ? Plain : Special;
+    }
+    // The backslash may start mathematics, and a backslash copied as it
+    // stands depends on what its next character is written as.
+    markClass(table, "\\~", Special);
+    markClass(table, quotedCharacters, Special);
+    if (math) return;
+    markClass(table, "_]^\"", Special);
+    markClass(table, mathModeQuoted, Special);
+    markClass(table, quotedTextCharacters, Special);
+    if (french) markClass(table, punctuation, Sign);
+    table[static_cast<unsigned char>('[')] = Bracket;
+    table[static_cast<unsigned char>('-')] = Dash;
+    table[static_cast<unsigned char>('.')] = Dot;
+}
+
+constexpr void addToSet(unsigned char (&table)[256], const char* set, unsigned char bit)
+{
+    for (; *set != '\0'; ++set) table[static_cast<unsigned char>(*set)] |= bit;
+}
+
+constexpr byteTables makeByteTables()
+{
+    byteTables t{};
+    addToSet(t.sets, mathModeQuoted, InMathModeQuoted);
+    addToSet(t.sets, punctuation, InPunctuation);
+    addToSet(t.sets, quotedCharacters, InQuotedCharacters);
+    addToSet(t.sets, quotedTextCharacters, InQuotedTextCharacters);
+    for (int variant = 0; variant < 4; variant++) fillClasses(t.text[variant], false, variant >= 2, variant % 2 == 1);
+    fillClasses(t.math, true, false, false);
+    return t;
+}
+
+constexpr byteTables tables = makeByteTables();
+
+bool isOneOf(char c, unsigned char set) { return (tables.sets[static_cast<unsigned char>(c)] & set) != 0; }
 
 } // namespace
 
 void LaTeXGenerationFilter::put(std::string line)
 {
     QUIRN_ASSERT(line.size() >= 2);
+    const char tag = line[0];
     const char flag = line[1];
-    std::string text = line.substr(2);
+    std::string text = std::move(line);
+    text.erase(0, 2);
 
-    switch (static_cast<unsigned char>(line[0]) - 'A') {
+    switch (static_cast<unsigned char>(tag) - 'A') {
     case BeginText:
         writePreamble();
         break;
@@ -134,7 +199,7 @@ void LaTeXGenerationFilter::put(std::string line)
         finishDocument();
         break;
     default:
-        notHandled(line[0], flag);
+        notHandled(tag, flag);
     }
 }
 
@@ -159,6 +224,7 @@ std::size_t leadingBlanks(const std::string& line)
 
 std::string LaTeXGenerationFilter::quoteTextLine(std::string text)
 {
+    if (!reopenItalic && !reopenMath) return quoteLaTeXString(std::move(text));
     std::string reopening;
     if (reopenItalic) {
         reopening += "{\\it ";
@@ -201,14 +267,14 @@ void LaTeXGenerationFilter::closeOpenGroups()
     if (!closing.empty()) emit(std::move(closing));
 }
 
-void LaTeXGenerationFilter::generateAlignedParagraph(const std::string& environment, char flag, std::string text,
-                                                     const std::string& lineSuffix)
+void LaTeXGenerationFilter::generateAlignedParagraph(const char* environment, char flag, std::string text,
+                                                     const char* lineSuffix)
 {
     switch (flag) {
     case Begin:
         closeOpenGroups();
         emit(std::string());
-        emit("\\begin{" + environment + "}");
+        emit(std::string("\\begin{") + environment + "}");
         quoteOpen = false;
         lineBroken = false;
         openEnvironment = environment;
@@ -220,7 +286,7 @@ void LaTeXGenerationFilter::generateAlignedParagraph(const std::string& environm
             emit(quoteLaTeXString(std::move(text)));
         } else {
             std::string quoted = quoteTextLine(std::move(text));
-            if (!lineSuffix.empty()) {
+            if (*lineSuffix != '\0') {
                 protectFromLineBreak(quoted);
                 lineBroken = true;
                 // The line break ends a paragraph line, which mathematics
@@ -237,7 +303,7 @@ void LaTeXGenerationFilter::generateAlignedParagraph(const std::string& environm
         break;
     case End:
         closeOpenGroups();
-        emit("\\end{" + environment + "}");
+        emit(std::string("\\end{") + environment + "}");
         openEnvironment.clear();
         break;
     default: break;
@@ -395,7 +461,41 @@ std::string LaTeXGenerationFilter::quoteTableString(const std::string& text) con
             result += c;
         }
     }
-    return substitutions.substitute(std::move(result));
+    return substituted(std::move(result));
+}
+
+std::size_t LaTeXGenerationFilter::plainRunEnd(const std::string& text, std::size_t i) const
+{
+    const std::size_t n = text.size();
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* classes = inMath ? tables.math : tables.text[(babelon ? 2 : 0) + (frenchPunct ? 1 : 0)];
+    const std::size_t start = i;
+    for (;;) {
+        while (i + 4 <= n && (classes[s[i]] | classes[s[i + 1]] | classes[s[i + 2]] | classes[s[i + 3]]) == Plain)
+            i += 4;
+        while (i < n && classes[s[i]] == Plain) i++;
+        if (i == n) return i;
+        switch (classes[s[i]]) {
+        case Bracket:
+            // The footnote it opens starts at the blanks before it.
+            if (i > start && s[i - 1] == ' ') {
+                i--;
+                if (i > start && s[i - 1] == ' ') i--;
+            }
+            return i;
+        case Dash:
+            if (i + 1 < n && s[i + 1] == '-') return i;
+            break;
+        case Dot:
+            if (i + 1 < n && s[i + 1] == '.') return i;
+            break;
+        case Sign:
+            if (i + 1 == n || endsFrenchClause(s[i + 1])) return i;
+            break;
+        default: return i;
+        }
+        i++;
+    }
 }
 
 std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
@@ -403,8 +503,13 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
     if (inTable) return quoteTableString(text);
 
     const std::size_t n = text.size();
+    std::size_t i = plainRunEnd(text, 0);
+    // A line that no rule touches is its own LaTeX form.
+    if (i == n) return substituted(std::move(text));
+
     std::string result;
     result.reserve(n + n / 4 + 16);
+    result.append(text, 0, i);
     // A backslash copied from the text is read by LaTeX together with the
     // character after it. Where that character is not copied as it stands,
     // the backslash would join the markup written for it ("\}" would keep a
@@ -413,7 +518,16 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
     // that takes one anyway already is its escape.
     std::size_t openBackslash = std::string::npos;
     bool openBackslashInMath = false;
-    for (std::size_t i = 0; i < n;) {
+    while (i < n) {
+        if (openBackslash == std::string::npos) {
+            // Bytes copied as they stand go over in one piece.
+            const std::size_t end = plainRunEnd(text, i);
+            if (end > i) {
+                result.append(text, i, end - i);
+                i = end;
+                if (i == n) break;
+            }
+        }
         const std::size_t mark = result.size();
         const bool wasMath = inMath;
         const char c = text[i];
@@ -429,7 +543,7 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
             openBackslashInMath = wasMath;
         }
     }
-    return substitutions.substitute(std::move(result));
+    return substituted(std::move(result));
 }
 
 LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::quoteCharacter(const std::string& text, std::size_t& i,
@@ -554,7 +668,7 @@ LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::quoteCharacter(const std
         return quoteStep::Markup;
     }
     if (!inMath) {
-        if (isOneOf(c, mathModeQuoted)) {
+        if (isOneOf(c, InMathModeQuoted)) {
             result += '$';
             result += c;
             result += '$';
@@ -565,14 +679,14 @@ LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::quoteCharacter(const std
             quoteOpen = !quoteOpen;
             return quoteStep::Markup;
         }
-        if (frenchPunct && isOneOf(c, punctuation) &&
+        if (frenchPunct && isOneOf(c, InPunctuation) &&
             (i == n || endsFrenchClause(static_cast<unsigned char>(text[i])))) {
             result += "{\\small~}";
             result += c;
             return quoteStep::Markup;
         }
     }
-    if (isOneOf(c, quotedCharacters) || (!inMath && isOneOf(c, quotedTextCharacters))) {
+    if (isOneOf(c, InQuotedCharacters) || (!inMath && isOneOf(c, InQuotedTextCharacters))) {
         result += '\\';
         result += c;
         return quoteStep::Escaped;

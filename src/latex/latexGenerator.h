@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "latex/textSubstituter.h"
 #include "parser/taggedLine.h"
@@ -32,6 +33,15 @@ private:
     // Quotes the character at I (and what the rule for it takes with it),
     // advancing I past them.
     quoteStep quoteCharacter(const std::string& text, std::size_t& i, std::string& result);
+    // Where the run of bytes from I on that the quoting copies as they stand
+    // ends, in the current state.
+    std::size_t plainRunEnd(const std::string& text, std::size_t i) const;
+    // A quoted line with the recorded substitutions applied.
+    std::string substituted(std::string quoted) const
+    {
+        if (substitutions.empty()) return quoted;
+        return substitutions.substitute(std::move(quoted));
+    }
 
     // A line of text as a passage or heading writes it: quoted, with the
     // italics and mathematics that an earlier passage left open reopened.
@@ -41,8 +51,7 @@ private:
     // inside one of their groups.
     void closeOpenGroups();
     void emitq(std::string text);
-    void generateAlignedParagraph(const std::string& environment, char flag, std::string text,
-                                  const std::string& lineSuffix);
+    void generateAlignedParagraph(const char* environment, char flag, std::string text, const char* lineSuffix);
     // Keeps the "\\" line break from reading a neighbour as part of itself: a
     // star or bracket that starts a later line, a backslash that ends this one.
     void protectFromLineBreak(std::string& quoted) const;

@@ -10,6 +10,7 @@ void textSubstituter::addSubstitution(const std::string& from, const std::string
 
 std::string textSubstituter::substitute(std::string s) const
 {
+    if (fromStrings.empty()) return s;
     for (std::size_t i = 0; i < fromStrings.size(); i++) {
         const std::string& from = fromStrings[i];
         const std::string& to = toStrings[i];

@@ -168,12 +168,60 @@ TEST_F(LaTeXGeneratorTest, BabelCopiesLatin1)
     });
 }
 
+// The quoting copies bytes that no rule touches in runs; the rules for the
+// bytes after such a run must fire at whatever offset the run ends, in
+// every combination of the encoding and spacing settings.
+TEST_F(LaTeXGeneratorTest, RulesFireAfterAPlainRunOfAnyLength)
+{
+    struct form {
+        const char* text;
+        const char* latex;
+        const char* babelLatex;  // when the latin1 encoding writes it otherwise
+        const char* frenchLatex; // when French spacing writes it otherwise
+    };
+    const std::vector<form> forms = {
+        {" [n]", "\\footnote{n}", nullptr, nullptr},
+        {"  [n]", "\\footnote{n}", nullptr, nullptr},
+        {"   [n]", " \\footnote{n}", nullptr, nullptr},
+        {" [", " [", nullptr, nullptr},
+        {"a--b a-b", "a---b a-b", nullptr, nullptr},
+        {"x... y.. z.", "x\\ldots\\  y.. z.", nullptr, nullptr},
+        {"\\(a [b]_c \"d\"\\) e", "\\(a [b]_c \"d\"\\) e", nullptr, nullptr},
+        {"\\q \\{ \\_i_", "\\q \\{ \\textbackslash{}{\\it i}", nullptr, nullptr},
+        {"Oui? non?", "Oui? non?", nullptr, "Oui{\\small~}? non{\\small~}?"},
+        {"a:b c;", "a:b c;", nullptr, "a:b c{\\small~};"},
+        {"caf\xe9 \\\xe9", "caf\\'{e} \\textbackslash{}\\'{e}", "caf\xe9 \\textbackslash{}\xe9", nullptr},
+        {"", "", nullptr, nullptr},
+    };
+    const std::string run = "Ab,c'd(e)f=g*h/7";
+    for (bool babel : {false, true}) {
+        for (bool french : {false, true}) {
+            babelon = babel;
+            frenchPunct = french;
+            for (std::size_t length = 0; length <= run.size(); length++) {
+                const std::string prefix = run.substr(0, length);
+                for (const form& f : forms) {
+                    SCOPED_TRACE(prefix + f.text + (babel ? " (babel)" : "") + (french ? " (French)" : ""));
+                    const char* latex = babel && f.babelLatex != nullptr    ? f.babelLatex
+                                        : french && f.frenchLatex != nullptr ? f.frenchLatex
+                                                                             : f.latex;
+                    rig r;
+                    EXPECT_EQ(r.generator.quoteLaTeXString(prefix + f.text), prefix + latex);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(LaTeXGeneratorTest, SubstitutionsApplyToTheConvertedLine)
 {
     rig r;
     EXPECT_TRUE(r.generator.isSubstitution("<><><>Special:LaTeX Substitute /---/--/<><><>"));
     EXPECT_TRUE(r.generator.isSubstitution("<><><>Special:LaTeX Substitute /\\'{e}/e/<><><>"));
     EXPECT_EQ(r.generator.quoteLaTeXString("a -- caf\xe9"), "a -- cafe");
+    // A line that no rule touches is substituted too.
+    EXPECT_TRUE(r.generator.isSubstitution("<><><>Special:LaTeX Substitute /Mr. /Mr.~/<><><>"));
+    EXPECT_EQ(r.generator.quoteLaTeXString("Mr. Smith"), "Mr.~Smith");
     EXPECT_FALSE(r.generator.isSubstitution("<><><>Special:LaTeX substitute /a/b/<><><>"));
 }
 
