@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "parser/bodyParser.h"
+#include "parser/lineLayout.h"
 
 namespace {
 
@@ -31,6 +31,41 @@ std::string lowerHex(unsigned int value)
     return text;
 }
 
+// Kinds of byte the character checks look for.
+enum : unsigned {
+    HasTab = 1,        // a tab
+    HasForbidden = 2,  // outside the permitted set (a tab included)
+    HasHigh = 4        // above 0x7E, forbidden where only ASCII is permitted
+};
+
+// Which kinds of byte occur in the line: one pass, and no message, for the
+// usual line that holds none. Kept free of branches so that it runs on many
+// bytes at a time.
+unsigned byteKinds(const std::string& line)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const std::size_t n = line.size();
+    unsigned char tab = 0, control = 0, high = 0, c1Range = 0;
+    for (std::size_t i = 0; i < n; i++) {
+        const unsigned char b = bytes[i];
+        tab |= b == '\t';
+        control |= b < 0x20;
+        high |= b > 0x7E;
+        c1Range |= static_cast<unsigned char>(b - 0x7F) <= 0xA0 - 0x7F;  // delete, C1 and the no-break space
+    }
+    return (tab ? HasTab : 0u) | (control | c1Range ? HasForbidden : 0u) | (high ? HasHigh : 0u);
+}
+
+// Whether two blanks stand in a row from FROM on; without a branch per
+// byte, like byteKinds.
+bool hasDoubleBlank(const std::string& line, std::size_t from)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    unsigned char found = 0;
+    for (std::size_t i = from; i + 1 < line.size(); i++) found |= (bytes[i] == ' ') & (bytes[i + 1] == ' ');
+    return found != 0;
+}
+
 }  // namespace
 
 auditFilter::auditFilter(unsigned int length, std::ostream& log, int set)
@@ -40,7 +75,7 @@ auditFilter::auditFilter(unsigned int length, std::ostream& log, int set)
 
 void auditFilter::put(std::string line)
 {
-    const bool special = etextBodyParserFilter::isLineSpecial(line);
+    const bool special = lineLayout::isSpecial(line);
     bool reported = false;
     auto report = [&](const std::string& message) {
         issueMessage(message, *logStream);
@@ -60,7 +95,11 @@ void auditFilter::put(std::string line)
         isISOletter(static_cast<unsigned char>(line[line.size() - 2])))
         report("Line contains an apparent hyphen at the end.");
 
-    if (criteria & TabCharacters) {
+    // The tab messages come before the length message, and the invalid
+    // character messages after it: one pass finds whether any is due.
+    const unsigned kinds = (criteria & (TabCharacters | InvalidCharacters)) ? byteKinds(line) : 0;
+
+    if ((criteria & TabCharacters) && (kinds & HasTab)) {
         for (std::size_t i = 0; i < line.size(); i++)
             if (line[i] == '\t') report("Line contains tab character in column " + std::to_string(i + 1) + ".");
     }
@@ -69,8 +108,8 @@ void auditFilter::put(std::string line)
         report("Line (length " + std::to_string(line.size()) + ") exceeds maximum of " + std::to_string(maxLength) +
                " characters.");
 
-    if (criteria & InvalidCharacters) {
-        const bool isoPermitted = (criteria & ISOCharacters) != 0;
+    const bool isoPermitted = (criteria & ISOCharacters) != 0;
+    if ((criteria & InvalidCharacters) && (kinds & (isoPermitted ? HasForbidden : HasForbidden | HasHigh))) {
         const bool tabsReported = (criteria & TabCharacters) != 0;
         for (std::size_t i = 0; i < line.size(); i++) {
             unsigned char b = static_cast<unsigned char>(line[i]);
@@ -81,7 +120,7 @@ void auditFilter::put(std::string line)
     }
 
     if ((criteria & DubiousCentring) && !special) {
-        bodyState lineClass = etextBodyParserFilter::classifyLine(line);
+        bodyState lineClass = lineLayout::classify(line);
         if (lineClass == Table) {
             withinTable = true;
         } else if (lineClass == ParBreak) {
@@ -97,7 +136,8 @@ void auditFilter::put(std::string line)
     }
 
     const std::size_t firstText = line.find_first_not_of(' ');
-    if ((criteria & EmbeddedSpace) && !withinTable && !special && firstText != std::string::npos) {
+    if ((criteria & EmbeddedSpace) && !withinTable && !special && firstText != std::string::npos &&
+        hasDoubleBlank(line, firstText)) {
         // The indentation is layout, not a fault.
         std::size_t from = firstText;
         for (;;) {

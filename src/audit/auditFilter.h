@@ -34,7 +34,11 @@ public:
     void disableAuditCriteria(int set) { criteria &= ~set; }
     int getAuditCriteria() const { return criteria; }
 
-    static bool isCharacterPermissible(unsigned int c);
+    // Printable ASCII and the Latin-1 letters and signs from 0xA1 up.
+    static bool isCharacterPermissible(unsigned int c)
+    {
+        return (c >= 0x20 && c <= 0x7E) || (c > 0xA0 && c <= 0xFF);
+    }
     static bool isISOletter(int c);
     // Any line made printable: bytes outside the permitted set, and blanks
     // that only trail, are shown as "\x" and two hexadecimal digits.

@@ -3,13 +3,6 @@
 #include "audit/auditFilter.h"
 #include "pipeline/check.h"
 
-bool auditFilter::isCharacterPermissible(unsigned int c)
-{
-    if (c < 0x20) return false;
-    if (c <= 0x7E) return true;
-    return c > 0xA0 && c <= 0xFF;
-}
-
 bool auditFilter::isISOletter(int c)
 {
     QUIRN_ASSERT((c>=0)&&(c<=0xFF));

@@ -247,9 +247,10 @@ void HTMLGenerationSink::completeChapterFile(bool anotherFollows)
     chapterLines += 2;
     writePending(file, out);
 
-    for (const std::string& line : chapterBody) file.write(line);
-    chapterLines += static_cast<int>(chapterBody.size());
+    file.write(chapterBody);
+    chapterLines += chapterBodyLines;
     chapterBody.clear();
+    chapterBodyLines = 0;
 
     out += "</div>\n";
     chapterLines++;

@@ -53,8 +53,9 @@ void HTMLGenerationSink::emit(std::string line, textComponent* /*destination*/)
 {
     lineNumber++;
     if (!singleFile && !inFootnote && chapterFile != nullptr) {
-        line += '\n';
-        chapterBody.push_back(std::move(line));
+        chapterBody += line;
+        chapterBody += '\n';
+        chapterBodyLines++;
     } else if (!singleFile && inFootnote) {
         notesFile->writeLine(line);
         notesLines++;

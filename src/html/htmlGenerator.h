@@ -50,8 +50,7 @@ private:
     void openFootnote(std::string& result);
     void closeFootnote(std::string& result);
     void flushBreak();
-    void generateAlignedParagraph(const std::string& alignment, char flag, std::string text,
-                                  const std::string& lineSuffix);
+    void generateAlignedParagraph(const char* alignment, char flag, std::string text, const char* lineSuffix);
 
     // The fixed parts of every document, appended to OUT; LINECOUNT grows by
     // the lines they make.
@@ -96,9 +95,11 @@ private:
     bool savedItalic = false;
     bool breakPending = false;  // an inline note was closed since the last chapter heading
     int footnotePad = 60;
-    // The open chapter's body, line ends included: the chapter's head depends
-    // on whether another chapter follows, known only when one starts.
-    std::deque<std::string> chapterBody;
+    // The open chapter's body, line ends included, and its count of lines:
+    // the chapter's head depends on whether another chapter follows, known
+    // only when one starts.
+    std::string chapterBody;
+    int chapterBodyLines = 0;
     int mainLines = 0;
     int chapterLines = 0;
     int notesLines = 0;

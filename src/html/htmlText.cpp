@@ -1,11 +1,13 @@
 // Paragraphs and inline text: escaping, italics, shaded passages, footnotes
 // (to the notes file, or inline in single-file mode) and French spacing.
+#include <cstring>
 #include <iostream>
 #include <string>
 
 #include "driver/settings.h"
 #include "html/htmlGenerator.h"
 #include "parser/bodyParser.h"
+#include "parser/lineLayout.h"
 #include "pipeline/check.h"
 #include "pipeline/outputFile.h"
 
@@ -23,6 +25,93 @@ bool isClosingFrenchPunctuation(char c)
     return set.find(c) != std::string::npos;
 }
 
+// What the escaping does to each byte: nothing for most.
+constexpr unsigned char QuotedByte = 1;
+
+// What the translation looks at: most bytes start no rule and go over in
+// runs. A blank starts one only before a bracket or another blank.
+constexpr unsigned char RuleByte = 1;    // "&", "_", "\\", brackets, the blank
+constexpr unsigned char FrenchByte = 2;  // guillemets and the closing punctuation
+
+struct byteTable {
+    unsigned char kind[256];
+    constexpr unsigned char operator[](char c) const { return kind[static_cast<unsigned char>(c)]; }
+};
+
+constexpr byteTable makeQuotingTable()
+{
+    byteTable table{};
+    for (int b = 0; b < 0x20; b++)
+        if (b != ' ' && !(b >= '\t' && b <= '\r')) table.kind[b] = QuotedByte;
+    table.kind[static_cast<unsigned char>('<')] = QuotedByte;
+    table.kind[static_cast<unsigned char>('>')] = QuotedByte;
+    table.kind[static_cast<unsigned char>('&')] = QuotedByte;
+    return table;
+}
+
+constexpr byteTable makeTranslationTable()
+{
+    byteTable table{};
+    for (char c : {'&', '_', '\\', '[', ']', ' '}) table.kind[static_cast<unsigned char>(c)] = RuleByte;
+    for (char c : {'\xAB', '?', '!', ':', ';', '\xBB'}) table.kind[static_cast<unsigned char>(c)] = FrenchByte;
+    return table;
+}
+
+constexpr byteTable quotingTable = makeQuotingTable();
+constexpr byteTable translationTable = makeTranslationTable();
+
+// The first byte from FROM on that the escaping changes, or the length.
+std::size_t findQuoted(const std::string& text, std::size_t from)
+{
+    const std::size_t n = text.size();
+    while (from < n && !(quotingTable[text[from]] & QuotedByte)) from++;
+    return from;
+}
+
+// Whether no rule of the translation can start at byte I, whatever the
+// state: RULEBYTES are the kinds of byte that start one in this run.
+inline bool isPlainByte(const std::string& text, std::size_t i, unsigned char ruleBytes)
+{
+    const char c = text[i];
+    if (!(translationTable[c] & ruleBytes)) return true;
+    // A blank opens a note only before "[" or " [".
+    return c == ' ' && (i + 1 == text.size() || (text[i + 1] != '[' && text[i + 1] != ' '));
+}
+
+// Whether neither the escaping nor any rule of the translation, in any
+// state, changes TEXT: true of most lines. The tests are wider than the
+// rules (all control bytes, "=" and "^" too), since a line they catch is
+// only translated byte by byte. One flag per test and no branch keep the
+// loops simple enough for the compiler to test many bytes at a time.
+bool isUnchangedByTranslation(const std::string& text)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    unsigned char control = 0, ampersand = 0, angle = 0, bracket = 0;
+    for (std::size_t i = 0; i < n; i++) {
+        const unsigned char b = bytes[i];
+        control |= b < 0x20;
+        ampersand |= b == '&';
+        angle |= static_cast<unsigned char>(b - '<') <= '>' - '<';
+        bracket |= static_cast<unsigned char>(b - '[') <= '_' - '[';  // "[", "\\", "]", "_"
+    }
+    if (control | ampersand | angle | bracket) return false;
+    // A blank starts a rule only before "[", found above, or another blank.
+    unsigned char blanks = 0;
+    for (std::size_t i = 0; i + 1 < n; i++) blanks |= (bytes[i] == ' ') & (bytes[i + 1] == ' ');
+    if (blanks) return false;
+    if (!frenchPunct) return true;
+    unsigned char exclamation = 0, colonToQuestion = 0, guillemet = 0, closingGuillemet = 0;
+    for (std::size_t i = 0; i < n; i++) {
+        const unsigned char b = bytes[i];
+        exclamation |= b == '!';
+        colonToQuestion |= static_cast<unsigned char>(b - ':') <= '?' - ':';
+        guillemet |= b == 0xAB;
+        closingGuillemet |= b == 0xBB;
+    }
+    return !(exclamation | colonToQuestion | guillemet | closingGuillemet);
+}
+
 const char* const inlineNoteOpening = "<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">";
 const char* const inlineNoteClosing = "</font></small>]</span>";
 
@@ -30,8 +119,11 @@ const char* const inlineNoteClosing = "</font></small>]</span>";
 
 std::string HTMLGenerationSink::quoteHTMLString(const std::string& text)
 {
+    std::size_t i = findQuoted(text, 0);
+    if (i == text.size()) return text;
     std::size_t size = text.size();
-    for (char c : text) {
+    for (std::size_t k = i; k < text.size(); k++) {
+        char c = text[k];
         if (c == '<' || c == '>')
             size += 3;
         else if (c == '&')
@@ -41,25 +133,33 @@ std::string HTMLGenerationSink::quoteHTMLString(const std::string& text)
     }
     std::string result;
     result.reserve(size);
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
+    result.append(text, 0, i);
+    while (i < text.size()) {
+        const char c = text[i];
+        const unsigned char byte = static_cast<unsigned char>(c);
         if (c == '<')
             result += "&lt;";
         else if (c == '>')
             result += "&gt;";
         else if (c == '&')
             result += "&amp;";
-        else if (byte < 0x20 && !isWhiteSpace(c)) {
+        else {
+            QUIRN_ASSERT(byte < 0x20 && !isWhiteSpace(c));
             result += '^';
             result += static_cast<char>(byte + 64);
-        } else
-            result += c;
+        }
+        const std::size_t end = findQuoted(text, ++i);
+        result.append(text, i, end - i);
+        i = end;
     }
     return result;
 }
 
 std::string HTMLGenerationSink::translateHTMLString(std::string text)
 {
+    if (isUnchangedByTranslation(text)) return text;
+    // Most other lines need no escaping: they are translated as they came.
+    if (findQuoted(text, 0) == text.size()) return translateEscaped(text);
     std::string escaped = quoteHTMLString(text);
     std::string().swap(text);  // a very long line is held once less
     return translateEscaped(escaped);
@@ -70,7 +170,16 @@ std::string HTMLGenerationSink::translateEscaped(const std::string& text)
     std::string result;
     result.reserve(text.size() + text.size() / 4 + 16);
     const std::size_t n = text.size();
+    const unsigned char ruleBytes = frenchPunct ? RuleByte | FrenchByte : RuleByte;
     for (std::size_t i = 0; i < n; i++) {
+        // The bytes up to the next one that may start a rule go over at once.
+        std::size_t plainEnd = i;
+        while (plainEnd < n && isPlainByte(text, plainEnd, ruleBytes)) plainEnd++;
+        if (plainEnd != i) {
+            result.append(text, i, plainEnd - i);
+            i = plainEnd;
+            if (i == n) break;
+        }
         char c = text[i];
         if (c == '&') {
             // Every "&" here opens a reference made by the escaping: copy it
@@ -189,24 +298,26 @@ void HTMLGenerationSink::flushBreak()
     }
 }
 
-void HTMLGenerationSink::generateAlignedParagraph(const std::string& alignment, char flag, std::string text,
-                                                  const std::string& lineSuffix)
+void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, char flag, std::string text,
+                                                  const char* lineSuffix)
 {
+    const bool quote = std::strcmp(alignment, "quote") == 0;
+    const bool table = std::strcmp(alignment, "table") == 0;
     switch (flag) {
     case '{':
         emit("");
-        if (alignment == "quote")
+        if (quote)
             emit("<blockquote>");
-        else if (alignment == "table")
+        else if (table)
             emit("<pre>");
         else
-            emit("<p align=\"" + alignment + "\">");
+            emit(std::string("<p align=\"") + alignment + "\">");
         break;
     case ' ':
-        if (etextBodyParserFilter::isLineSpecial(text)) {
+        if (lineLayout::isSpecial(text)) {
             emit(etextBodyParserFilter::specialCommand(text));
         } else {
-            inTableLine = alignment == "table";
+            inTableLine = table;
             std::string line = translateHTMLString(std::move(text));
             inTableLine = false;
             if (!inFootnote) line += lineSuffix;
@@ -214,9 +325,9 @@ void HTMLGenerationSink::generateAlignedParagraph(const std::string& alignment, 
         }
         break;
     case '}':
-        if (alignment == "quote")
+        if (quote)
             emit("</blockquote>");
-        else if (alignment == "table")
+        else if (table)
             emit("</pre>");
         else
             emit("</p>");

@@ -10,6 +10,7 @@
 #include "driver/settings.h"
 #include "latex/texform.h"
 #include "parser/bodyParser.h"
+#include "parser/lineLayout.h"
 #include "pipeline/check.h"
 
 namespace {
@@ -148,7 +149,7 @@ void LaTeXGenerationFilter::put(std::string line)
             quoteOpen = false;
             break;
         case Body:
-            if (etextBodyParserFilter::isLineSpecial(text))
+            if (lineLayout::isSpecial(text))
                 handleSpecial(text);
             else
                 emitq(std::move(text));
@@ -280,7 +281,7 @@ void LaTeXGenerationFilter::generateAlignedParagraph(const char* environment, ch
         openEnvironment = environment;
         break;
     case Body:
-        if (etextBodyParserFilter::isLineSpecial(text)) {
+        if (lineLayout::isSpecial(text)) {
             handleSpecial(text);
         } else if (inTable) {
             emit(quoteLaTeXString(std::move(text)));

@@ -10,6 +10,7 @@
 
 #include "driver/settings.h"
 #include "parser/bodyParser.h"
+#include "parser/lineLayout.h"
 #include "pipeline/check.h"
 
 namespace {
@@ -51,6 +52,12 @@ std::string PalmGenerationFilter::pruneIndent(std::string s)
     return s;
 }
 
+std::string_view PalmGenerationFilter::unindented(const std::string& s)
+{
+    QUIRN_ASSERT(!s.empty());
+    return std::string_view(s).substr(std::min(s.find_first_not_of(' '), s.size()));
+}
+
 void PalmGenerationFilter::put(std::string line)
 {
     QUIRN_ASSERT(line.size()>=2);
@@ -73,7 +80,7 @@ void PalmGenerationFilter::put(std::string line)
         switch (flag) {
         case Begin: title.clear(); break;
         case Body:
-            appendCollected(title, quotePalmString(pruneIndent(text)));
+            appendCollected(title, quoteText(unindented(text)));
             titleSeen = true;
             break;
         case End: authorDue = true; break;
@@ -91,7 +98,7 @@ void PalmGenerationFilter::put(std::string line)
             author.clear();
             authorDue = false;
             break;
-        case Body: appendCollected(author, quotePalmString(pruneIndent(text))); break;
+        case Body: appendCollected(author, quoteText(unindented(text))); break;
         case End:
             authorSeen = true;
             titleBlock();
@@ -118,7 +125,7 @@ void PalmGenerationFilter::put(std::string line)
     case ChapNum:
         switch (flag) {
         case Begin: chapterNumber.clear(); break;
-        case Body: appendCollected(chapterNumber, quotePalmString(pruneIndent(text))); break;
+        case Body: appendCollected(chapterNumber, quoteText(unindented(text))); break;
         case End: chapterNameDue = true; break;
         case Void:
             chapterNumber.clear();
@@ -133,7 +140,7 @@ void PalmGenerationFilter::put(std::string line)
             chapterName.clear();
             chapterNameDue = false;
             break;
-        case Body: appendCollected(chapterName, quotePalmString(pruneIndent(text))); break;
+        case Body: appendCollected(chapterName, quoteText(unindented(text))); break;
         case End: chapterHeading(); break;
         case Void:
             chapterName.clear();
@@ -211,16 +218,17 @@ void PalmGenerationFilter::generateFilledParagraph(bodyState, const std::string&
         paragraph.clear();
         break;
     case Body:
-        if (etextBodyParserFilter::isLineSpecial(text)) {
+        if (lineLayout::isSpecial(text)) {
             // Glued on as it stands: the command is the author's own markup.
             if (!isSubstitution(text)) paragraph += etextBodyParserFilter::specialCommand(text);
         } else {
-            fillParagraph(prefix, quotePalmString(pruneIndent(text)));
+            fillParagraph(prefix, quoteText(unindented(text)));
         }
         break;
     case End:
         paragraph += prefix;
-        emit(std::move(paragraph));
+        // A copy goes, so that the paragraph keeps its room for the next one.
+        emit(paragraph);
         paragraph.clear();
         break;
     }
@@ -251,16 +259,16 @@ void PalmGenerationFilter::generateAlignedParagraph(bodyState state, const std::
         alignedLineCount = 0;
         break;
     case Body:
-        if (etextBodyParserFilter::isLineSpecial(text)) {
+        if (lineLayout::isSpecial(text)) {
             if (isSubstitution(text)) break;
             emit((alignedLineCount == 0 ? prefix : std::string()) + etextBodyParserFilter::specialCommand(text));
             alignedLineCount++;
         } else if (state == Table) {
             // Only the two blanks that make the line a table go; the rest of
             // its indentation is part of the layout.
-            writeAlignedLine(prefix, quotePalmString(text.compare(0, 2, "  ") == 0 ? text.substr(2) : text));
+            writeAlignedLine(prefix, quoteText(std::string_view(text).substr(text.compare(0, 2, "  ") == 0 ? 2 : 0)));
         } else {
-            writeAlignedLine(prefix, quotePalmString(pruneIndent(text)));
+            writeAlignedLine(prefix, quoteText(unindented(text)));
         }
         break;
     case End: emit(prefix); break;

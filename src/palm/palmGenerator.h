@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "latex/textSubstituter.h"
 #include "parser/taggedLine.h"
@@ -42,6 +43,12 @@ private:
     void endText();
     void finishOpenSections();
 
+    // quotePalmString on a part of a line the caller keeps. The result lives
+    // in `quoted` until the next call.
+    const std::string& quoteText(std::string_view text);
+    // The text of a line from its first character other than a blank.
+    static std::string_view unindented(const std::string& s);
+
     // Footnote mechanics of quotePalmString; RESULT is the line's output so far.
     void openFootnote(std::string& result);
     void closeFootnote(std::string& result);
@@ -67,6 +74,8 @@ private:
     std::string notes;
     std::string footnoteText;
     std::string savedLine;
+    // The result of quoteText: one buffer, reused from line to line.
+    std::string quoted;
     bool savedItalic = false;
     bool savedQuoteOpen = false;
     textSubstituter substitutions;

@@ -15,6 +15,84 @@ bool isWhiteSpace(unsigned char b)
     return b == ' ' || (b >= 0x09 && b <= 0x0D);
 }
 
+// What the conversion looks at: most bytes start no rule and go over in runs.
+constexpr unsigned char RuleByte = 1;    // see isPlainByte for the blank, "-" and "."
+constexpr unsigned char FrenchByte = 2;  // the closing punctuation, under French spacing
+
+struct byteTable {
+    unsigned char kind[256];
+    constexpr unsigned char operator[](char c) const { return kind[static_cast<unsigned char>(c)]; }
+};
+
+constexpr byteTable makeConversionTable()
+{
+    byteTable table{};
+    // Control bytes other than white space, delete, and everything from 0x80 up.
+    for (int b = 0; b < 0x20; b++)
+        if (b < 0x09 || b > 0x0D) table.kind[b] = RuleByte;
+    for (int b = 0x7F; b <= 0xFF; b++) table.kind[b] = RuleByte;
+    for (char c : {' ', '_', '\\', '[', ']', '-', '.', '"'}) table.kind[static_cast<unsigned char>(c)] = RuleByte;
+    for (char c : {'?', '!', ':', ';'}) table.kind[static_cast<unsigned char>(c)] = FrenchByte;
+    return table;
+}
+
+constexpr byteTable conversionTable = makeConversionTable();
+
+// Whether byte I is copied as it stands whatever the state, provided that
+// the output so far does not end in a blank: RULEBYTES are the kinds of byte
+// that may start a rule in this run. A blank starts one only before a blank
+// or "[", a "-" only before "-", a "." only before "..".
+inline bool isPlainByte(std::string_view text, std::size_t i, unsigned char ruleBytes)
+{
+    const char c = text[i];
+    if (!(conversionTable[c] & ruleBytes)) return true;
+    const std::size_t n = text.size();
+    switch (c) {
+    case ' ': return i + 1 == n || (text[i + 1] != ' ' && text[i + 1] != '[');
+    case '-': return i + 1 == n || text[i + 1] != '-';
+    case '.': return !(i + 2 < n && text[i + 1] == '.' && text[i + 2] == '.');
+    default: return false;
+    }
+}
+
+// Whether no rule of the conversion, in any state, changes TEXT: true of
+// most lines. The tests are wider than the rules (all control bytes, "^"
+// and "<" to ">" too), since a line they catch is only converted byte by
+// byte. One flag per test and no branch keep the loops simple enough for the
+// compiler to test many bytes at a time.
+bool isUnchangedByConversion(std::string_view text)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    unsigned char control = 0, high = 0, quote = 0, bracket = 0;
+    for (std::size_t i = 0; i < n; i++) {
+        const unsigned char b = bytes[i];
+        control |= b < 0x20;
+        high |= b >= 0x7F;
+        quote |= b == '"';
+        bracket |= static_cast<unsigned char>(b - '[') <= '_' - '[';  // "[", "\\", "]", "_"
+    }
+    if (control | high | quote | bracket) return false;
+    // A blank starts a rule only before "[", found above, or next to another
+    // blank; "-" and "." only before another of their kind.
+    unsigned char blanks = 0, dashes = 0, dots = 0;
+    for (std::size_t i = 0; i + 1 < n; i++) {
+        const unsigned char b = bytes[i], next = bytes[i + 1];
+        blanks |= (b == ' ') & (next == ' ');
+        dashes |= (b == '-') & (next == '-');
+        dots |= (b == '.') & (next == '.');
+    }
+    if (blanks | dashes | dots) return false;
+    if (!frenchPunct) return true;
+    unsigned char exclamation = 0, colonToQuestion = 0;
+    for (std::size_t i = 0; i < n; i++) {
+        const unsigned char b = bytes[i];
+        exclamation |= b == '!';
+        colonToQuestion |= static_cast<unsigned char>(b - ':') <= '?' - ':';
+    }
+    return !(exclamation | colonToQuestion);
+}
+
 void appendCode(std::string& result, unsigned char b)
 {
     result += "\\a";
@@ -35,14 +113,38 @@ void PalmGenerationFilter::emit(std::string line, textComponent* destination)
 
 std::string PalmGenerationFilter::quotePalmString(const std::string& text)
 {
+    return quoteText(text);
+}
+
+const std::string& PalmGenerationFilter::quoteText(std::string_view text)
+{
+    std::string& result = quoted;
+    if (isUnchangedByConversion(text)) {
+        result.assign(text.data(), text.size());
+        result = substitutions.substitute(std::move(result));
+        return result;
+    }
     static const std::string punctuation = "?!:;";
     const std::size_t length = text.size();
     auto at = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    std::string result;
+    result.clear();
     result.reserve(length + length / 4);
+    const unsigned char ruleBytes = frenchPunct ? RuleByte | FrenchByte : RuleByte;
 
     std::size_t i = 0;
     while (i < length) {
+        // The bytes up to the next one that may start a rule go over at once.
+        // A blank after a blank may vanish: inside a run no blank follows a
+        // blank, so only a blank that starts one looks at the output's end.
+        if (text[i] != ' ' || result.empty() || result.back() != ' ') {
+            std::size_t plainEnd = i;
+            while (plainEnd < length && isPlainByte(text, plainEnd, ruleBytes)) plainEnd++;
+            if (plainEnd != i) {
+                result.append(text.data() + i, plainEnd - i);
+                i = plainEnd;
+                if (i == length) break;
+            }
+        }
         const unsigned char b = at(i);
         const bool next = i + 1 < length;
         const bool plainText = !inMath && !inTable;
@@ -113,7 +215,8 @@ std::string PalmGenerationFilter::quotePalmString(const std::string& text)
         }
         i++;
     }
-    return substitutions.substitute(std::move(result));
+    result = substitutions.substitute(std::move(result));
+    return result;
 }
 
 // What follows the bracket is note text: the line so far, with the

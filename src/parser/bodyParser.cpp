@@ -4,6 +4,8 @@
 #include <iostream>
 #include <utility>
 
+#include "parser/lineLayout.h"
+
 void etextBodyParserFilter::emits(bodyState kind, char flag, const std::string& text)
 {
     emit(makeTaggedLine(kind, flag, text), nullptr);
@@ -21,8 +23,8 @@ void etextBodyParserFilter::emitQueuedLines(bodyState kind)
 
 void etextBodyParserFilter::put(std::string line)
 {
-    bodyState lineClass = classifyLine(line);
-    if (specialFilter != "*" && isLineSpecial(line) && specialType(line) != specialFilter) return;
+    bodyState lineClass = lineLayout::classify(line);
+    if (specialFilter != "*" && lineLayout::isSpecial(line) && specialType(line) != specialFilter) return;
     dispatch(line, lineClass);
 }
 
@@ -40,7 +42,7 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
 
         case B4Title:
             if (lineClass == ParBreak) return;
-            if (isLineSpecial(line)) {
+            if (lineLayout::isSpecial(line)) {
                 emits(Declarations, Begin);
                 state = Declarations;
                 continue;
@@ -61,7 +63,7 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
             continue;
 
         case Declarations:
-            if (isLineSpecial(line)) {
+            if (lineLayout::isSpecial(line)) {
                 emits(Declarations, Body, line);
                 return;
             }

@@ -1,6 +1,7 @@
 // Classification of single body lines by their layout, and the dissection of
 // special command lines. No context: each test looks at one line only.
 #include "parser/bodyParser.h"
+#include "parser/lineLayout.h"
 
 namespace {
 
@@ -11,6 +12,16 @@ constexpr std::size_t ragLeftLength = 70;
 }  // namespace
 
 bodyState etextBodyParserFilter::classifyLine(std::string line)
+{
+    return lineLayout::classify(line);
+}
+
+bool etextBodyParserFilter::isLineSpecial(std::string line)
+{
+    return lineLayout::isSpecial(line);
+}
+
+bodyState lineLayout::classify(const std::string& line)
 {
     if (line.empty()) return ParBreak;
     if (line[0] != ' ') return Text;
@@ -30,11 +41,14 @@ bodyState etextBodyParserFilter::classifyLine(std::string line)
     return Centred;
 }
 
-bool etextBodyParserFilter::isLineSpecial(std::string line)
+bool lineLayout::isSpecial(const std::string& line)
 {
+    // Most lines fail on their last byte, before any search.
+    if (line.empty() || line.back() != '>') return false;
     std::size_t p = line.find_first_not_of(' ');
     if (p == std::string::npos) return false;
-    if (line.find(specialMarker) != p) return false;
+    // Only blanks stand before p, so the marker cannot occur earlier.
+    if (line.compare(p, specialMarker.size(), specialMarker) != 0) return false;
     std::size_t last = line.rfind(closingMarker);
     return last != std::string::npos && last + closingMarker.size() == line.size();
 }

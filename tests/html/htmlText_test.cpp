@@ -45,6 +45,9 @@ TEST_F(htmlTranslation, appliesInlineRulesToOneLine)
         {"back\\slash \\x", "back\\slash \\x"},
         {"x[a", "x[a"},
         {"[", "["},
+        {"a  b  c", "a  b  c"},
+        {"ab  _c_ d", "ab  <i> c</i> d"},
+        {"a [", "a ["},
         {"a < b & c > d", "a &lt; b &amp; c &gt; d"},
         {"Quoi? \xabOui\xbb Non!\xbb, a:b", "Quoi? \xabOui\xbb Non!\xbb, a:b"},
     };

@@ -76,6 +76,8 @@ const std::vector<quoteCase> quoteCases = {
      "\\a147Hi,\\a148 he said, \\a147yes\\a148"},
     {"blanks_collapse", "a    b  c", false, false, "a b c"},
     {"leading_blank_kept", " a", false, false, " a"},
+    {"blanks_collapse_across_dropped_byte", "a \x7F b", false, false, "a b"},
+    {"blanks_collapse_across_stray_bracket", "a ] b", false, false, "a b"},
     {"plain_punctuation_copied", "~^|<>$&%#{}()", false, false, "~^|<>$&%#{}()"},
     {"math_switches_conventions_off", "\\(x_1 -- y... \"q\" [n]\\) _i_", false, false,
      "\\\\(x_1 -- y... \"q\" [n]\\\\) \\ii\\i"},
