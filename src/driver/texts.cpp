@@ -1,5 +1,7 @@
 #include "driver/texts.h"
 
+#include <ctime>
+
 const char* const programName = "quirn";
 const char* const programVersion = "3.0.1";
 const char* const programDate = "2001-09-28";
@@ -10,6 +12,20 @@ const char* const webPage = "https://quirn.example.org/";
 const char* const bugAddress = "bugs@quirn.example.org";
 
 }  // namespace
+
+std::string runDate()
+{
+    std::time_t now = std::time(nullptr);
+    const char* when = std::ctime(&now);
+    std::string date = when != nullptr ? when : "";
+    if (!date.empty() && date.back() == '\n') date.pop_back();
+    return date;
+}
+
+std::string translatedByText(const std::string& date)
+{
+    return std::string("Translated by ") + programName + " " + programVersion + " (" + programDate + ") on " + date;
+}
 
 std::string usageText()
 {

@@ -1,25 +1,14 @@
 // The frame of every HTML document: construction, the routing of emitted
 // lines, and the head, body start and tail that each file of the set carries.
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <utility>
 
+#include "driver/texts.h"
 #include "html/htmlGenerator.h"
 #include "pipeline/outputFile.h"
 
 namespace {
-
-// The time of the run as ctime writes it, without the line end.
-std::string currentDate()
-{
-    std::time_t now = std::time(nullptr);
-    const char* text = std::ctime(&now);
-    if (text == nullptr) return "";
-    std::string date(text);
-    if (!date.empty() && date.back() == '\n') date.pop_back();
-    return date;
-}
 
 // TEXT fit to stand between the double quotes of an attribute value.
 std::string attributeValue(const std::string& text)
@@ -38,7 +27,7 @@ std::string attributeValue(const std::string& text)
 }  // namespace
 
 HTMLGenerationSink::HTMLGenerationSink(std::string outputName, bool single)
-    : translationDate(currentDate()), singleFile(single)
+    : translationDate(runDate()), singleFile(single)
 {
     if (outputName == "-") {
         std::cout.flush();
@@ -79,8 +68,8 @@ void HTMLGenerationSink::writeHTMLDocumentPreamble(std::string& out, const std::
 {
     out += "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n"
            "<html version=\"-//W3C//DTD HTML 3.2 Final//EN\">\n"
-           "<!--  Translated by quirn 3.0.1 (2001-09-28) on ";
-    out += translationDate;
+           "<!--  ";
+    out += translatedByText(translationDate);
     // The text is written as its own Latin-1 bytes; without this line a
     // browser guesses the encoding, and may guess wrong.
     out += "-->\n<head>\n"

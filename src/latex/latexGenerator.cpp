@@ -1,13 +1,13 @@
 #include "latex/latexGenerator.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <utility>
 
 #include "audit/auditFilter.h"
 #include "conditioning/characterSets.h"
 #include "driver/settings.h"
+#include "driver/texts.h"
 #include "latex/texform.h"
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
@@ -346,11 +346,7 @@ bool LaTeXGenerationFilter::isSubstitution(const std::string& line)
 void LaTeXGenerationFilter::writePreamble()
 {
     emit("\\documentclass{book}");
-    std::time_t now = std::time(nullptr);
-    const char* when = std::ctime(&now);
-    std::string date = when != nullptr ? when : "";
-    if (!date.empty() && date.back() == '\n') date.pop_back();
-    emit("% Translated by quirn 3.0.1 (2001-09-28) on " + date);
+    emit("% " + translatedByText());
     if (babelon) {
         emit("\\usepackage[" + babelang + "]{babel}");
         emit("\\usepackage[latin1]{inputenc}");

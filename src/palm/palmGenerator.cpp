@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <utility>
 
 #include "driver/settings.h"
+#include "driver/texts.h"
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
 #include "pipeline/check.h"
@@ -33,15 +33,6 @@ std::string passagePrefix(bodyState kind)
     }
 }
 
-// The local time as ctime writes it, without its line end.
-std::string currentDate()
-{
-    std::time_t now = std::time(nullptr);
-    const char* text = std::ctime(&now);
-    std::string date = text != nullptr ? text : "";
-    if (!date.empty() && date.back() == '\n') date.pop_back();
-    return date;
-}
 
 }  // namespace
 
@@ -69,7 +60,7 @@ void PalmGenerationFilter::put(std::string line)
 
     switch (kind) {
     case BeginText:
-        emit("\\v Translated by quirn 3.0.1 (2001-09-28) on " + currentDate() + "\\v");
+        emit("\\v " + translatedByText() + "\\v");
         break;
 
     case Declarations:
