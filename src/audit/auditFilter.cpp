@@ -5,14 +5,9 @@
 #include <utility>
 
 #include "parser/lineLayout.h"
+#include "pipeline/bytes.h"
 
 namespace {
-
-// The C locale's white space; bytes from 0x80 up never count.
-bool isWhiteSpace(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // Two blanks after one of these end a sentence; they are not a fault.
 bool isSentenceEnd(char c)
@@ -84,7 +79,7 @@ void auditFilter::put(std::string line)
 
     if (criteria & TrailingSpace) {
         std::size_t count = 0;
-        while (count < line.size() && isWhiteSpace(static_cast<unsigned char>(line[line.size() - 1 - count])))
+        while (count < line.size() && isWhiteSpace(line[line.size() - 1 - count]))
             count++;
         if (count != 0)
             report("Line contains " + std::to_string(count) + " white space character" + (count == 1 ? "" : "s") +

@@ -3,18 +3,8 @@
 #include <utility>
 
 #include "parser/bodyParser.h"
+#include "pipeline/bytes.h"
 #include "pipeline/check.h"
-
-namespace {
-
-// The C locale's white space; bytes from 0x80 up never count, so a trailing
-// no-break space is kept.
-bool isWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
 
 void trimFilter::put(std::string line)
 {

@@ -8,15 +8,11 @@
 #include "html/htmlGenerator.h"
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
+#include "pipeline/bytes.h"
 #include "pipeline/check.h"
 #include "pipeline/outputFile.h"
 
 namespace {
-
-bool isWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // Punctuation that French typesetting separates from the word before it.
 bool isClosingFrenchPunctuation(char c)

@@ -7,13 +7,9 @@
 #include "audit/auditFilter.h"
 #include "driver/settings.h"
 #include "palm/palmGenerator.h"
+#include "pipeline/bytes.h"
 
 namespace {
-
-bool isWhiteSpace(unsigned char b)
-{
-    return b == ' ' || (b >= 0x09 && b <= 0x0D);
-}
 
 // What the conversion looks at: most bytes start no rule and go over in runs.
 constexpr unsigned char RuleByte = 1;    // see isPlainByte for the blank, "-" and "."
