@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "parser/lineLayout.h"
-#include "pipeline/bytes.h"
+#include "text/bytes.h"
+
+namespace quirn {
 
 namespace {
 
@@ -63,8 +65,8 @@ bool hasDoubleBlank(const std::string& line, std::size_t from)
 
 }  // namespace
 
-auditFilter::auditFilter(unsigned int length, std::ostream& log, int set)
-    : maxLength(length), logStream(&log), criteria(set)
+auditFilter::auditFilter(unsigned int length, diagnostics& messages, auditCriteria set)
+    : maxLength(length), log(&messages), criteria(set)
 {
 }
 
@@ -73,7 +75,7 @@ void auditFilter::put(std::string line)
     const bool special = lineLayout::isSpecial(line);
     bool reported = false;
     auto report = [&](const std::string& message) {
-        issueMessage(message, *logStream);
+        issueMessage(message, *log);
         reported = true;
     };
 
@@ -103,9 +105,9 @@ void auditFilter::put(std::string line)
         report("Line (length " + std::to_string(line.size()) + ") exceeds maximum of " + std::to_string(maxLength) +
                " characters.");
 
-    const bool isoPermitted = (criteria & ISOCharacters) != 0;
+    const bool isoPermitted = static_cast<bool>(criteria & ISOCharacters);
     if ((criteria & InvalidCharacters) && (kinds & (isoPermitted ? HasForbidden : HasForbidden | HasHigh))) {
-        const bool tabsReported = (criteria & TabCharacters) != 0;
+        const bool tabsReported = static_cast<bool>(criteria & TabCharacters);
         for (std::size_t i = 0; i < line.size(); i++) {
             unsigned char b = static_cast<unsigned char>(line[i]);
             if (b == '\t' && tabsReported) continue;
@@ -116,11 +118,11 @@ void auditFilter::put(std::string line)
 
     if ((criteria & DubiousCentring) && !special) {
         bodyState lineClass = lineLayout::classify(line);
-        if (lineClass == Table) {
+        if (lineClass == bodyState::Table) {
             withinTable = true;
-        } else if (lineClass == ParBreak) {
+        } else if (lineClass == bodyState::ParBreak) {
             withinTable = false;
-        } else if (!withinTable && lineClass == Centred) {
+        } else if (!withinTable && lineClass == bodyState::Centred) {
             std::size_t indent = line.find_first_not_of(' ');
             long long left = static_cast<long long>(indent == std::string::npos ? line.size() : indent);
             long long right = static_cast<long long>(maxLength) - static_cast<long long>(line.size());
@@ -165,7 +167,9 @@ void auditFilter::put(std::string line)
 
     if ((criteria & SpecialCommands) && special) report("Special command present in text.");
 
-    if (reported) issueMessage(quoteArbitraryString(line), *logStream);
+    if (reported) issueMessage(quoteArbitraryString(line), *log);
 
     emit(std::move(line), nullptr);
 }
+
+}  // namespace quirn

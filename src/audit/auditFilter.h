@@ -2,42 +2,71 @@
 // every finding; the line itself passes on unchanged.
 #pragma once
 
-#include <ostream>
 #include <string>
 
 #include "pipeline/textComponent.h"
+#include "text/printable.h"
+
+namespace quirn {
+
+// A set of the audit's criteria.
+class auditCriteria {
+public:
+    constexpr auditCriteria() = default;
+    static constexpr auditCriteria fromBits(unsigned value)
+    {
+        auditCriteria set;
+        set.bits = value & 0x3FFu;
+        return set;
+    }
+    constexpr unsigned toBits() const { return bits; }
+    constexpr auditCriteria operator|(auditCriteria other) const { return fromBits(bits | other.bits); }
+    constexpr auditCriteria operator&(auditCriteria other) const { return fromBits(bits & other.bits); }
+    constexpr auditCriteria operator~() const { return fromBits(~bits); }
+    constexpr explicit operator bool() const { return bits != 0; }
+    constexpr bool operator==(auditCriteria other) const { return bits == other.bits; }
+
+private:
+    unsigned bits = 0;
+};
 
 class auditFilter : public textFilter {
 public:
-    enum audit_criteria : int {
-        TrailingSpace = 0x001,
-        TabCharacters = 0x002,
-        LineLength = 0x004,
-        InvalidCharacters = 0x008,
-        DubiousCentring = 0x010,
-        EmbeddedSpace = 0x020,
-        DoubleBlank = 0x040,
-        SpecialCommands = 0x080,
-        ISOCharacters = 0x100,
-        TrailingHyphen = 0x200
-    };
+    static constexpr auditCriteria TrailingSpace = auditCriteria::fromBits(0x001);
+    static constexpr auditCriteria TabCharacters = auditCriteria::fromBits(0x002);
+    static constexpr auditCriteria LineLength = auditCriteria::fromBits(0x004);
+    static constexpr auditCriteria InvalidCharacters = auditCriteria::fromBits(0x008);
+    static constexpr auditCriteria DubiousCentring = auditCriteria::fromBits(0x010);
+    static constexpr auditCriteria EmbeddedSpace = auditCriteria::fromBits(0x020);
+    static constexpr auditCriteria DoubleBlank = auditCriteria::fromBits(0x040);
+    static constexpr auditCriteria SpecialCommands = auditCriteria::fromBits(0x080);
+    // Not a check but a permission: Latin-1 letters and signs are valid.
+    static constexpr auditCriteria ISOCharacters = auditCriteria::fromBits(0x100);
+    static constexpr auditCriteria TrailingHyphen = auditCriteria::fromBits(0x200);
 
-    auditFilter(unsigned int maxLength, std::ostream& log, int criteria);
+    // Every criterion: the audit that runs over the body of a conversion.
+    static constexpr auditCriteria allCriteria = auditCriteria::fromBits(0x3FF);
+    // What --clean and --check report: the rules a text must meet to be
+    // published, with Latin-1 permitted.
+    static constexpr auditCriteria publicationCriteria =
+        TrailingSpace | TabCharacters | LineLength | InvalidCharacters | SpecialCommands | ISOCharacters;
+
+
+    auditFilter(unsigned int maxLength, diagnostics& log, auditCriteria criteria);
 
     std::string componentName() const override { return "auditFilter"; }
     void put(std::string line) override;
 
     void setMaxLength(unsigned int length) { maxLength = length; }
-    void setLogStream(std::ostream& log) { logStream = &log; }
     void setCentringTolerance(int tolerance) { centringTolerance = tolerance; }
-    void setAuditCriteria(int set) { criteria = set; }
-    void disableAuditCriteria(int set) { criteria &= ~set; }
-    int getAuditCriteria() const { return criteria; }
+    void setAuditCriteria(auditCriteria set) { criteria = set; }
+    void disableAuditCriteria(auditCriteria set) { criteria = criteria & ~set; }
+    auditCriteria getAuditCriteria() const { return criteria; }
 
     // Printable ASCII and the Latin-1 letters and signs from 0xA1 up.
     static bool isCharacterPermissible(unsigned int c)
     {
-        return (c >= 0x20 && c <= 0x7E) || (c > 0xA0 && c <= 0xFF);
+        return printable::isPermissibleByte(c);
     }
     static bool isISOletter(int c);
     // Any line made printable: bytes outside the permitted set, and blanks
@@ -46,9 +75,11 @@ public:
 
 private:
     unsigned int maxLength;
-    std::ostream* logStream;
+    diagnostics* log;
     bool previousLineBlank = false;
     bool withinTable = false;
-    int criteria;
+    auditCriteria criteria;
     int centringTolerance = 2;
 };
+
+}  // namespace quirn

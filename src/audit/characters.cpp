@@ -2,6 +2,9 @@
 // faulty line.
 #include "audit/auditFilter.h"
 #include "pipeline/check.h"
+#include "text/printable.h"
+
+namespace quirn {
 
 bool auditFilter::isISOletter(int c)
 {
@@ -12,22 +15,7 @@ bool auditFilter::isISOletter(int c)
 
 std::string auditFilter::quoteArbitraryString(std::string s)
 {
-    static const char hex[] = "0123456789abcdef";
-    std::size_t trailingFrom = s.find_last_not_of(' ');
-    trailingFrom = trailingFrom == std::string::npos ? 0 : trailingFrom + 1;
-    std::string shown;
-    shown.reserve(s.size() + 16);
-    for (std::size_t i = 0; i < s.size(); i++) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        if (b == ' ' && i >= trailingFrom) {
-            shown += "\\x20";
-        } else if (isCharacterPermissible(b)) {
-            shown += static_cast<char>(b);
-        } else {
-            shown += "\\x";
-            shown += hex[b >> 4];
-            shown += hex[b & 0xF];
-        }
-    }
-    return shown;
+    return printable::quoteArbitraryString(s);
 }
+
+}  // namespace quirn

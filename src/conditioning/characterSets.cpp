@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace quirn {
+
 convertForeignCharacterSetToISOFilter::convertForeignCharacterSetToISOFilter(const unsigned char* table)
 {
     setConversionTable(table);
@@ -34,3 +36,5 @@ void flattenISOCharactersFilter::put(std::string line)
     }
     emit(std::move(flat), nullptr);
 }
+
+}  // namespace quirn

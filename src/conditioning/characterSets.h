@@ -6,6 +6,8 @@
 
 #include "pipeline/textComponent.h"
 
+namespace quirn {
+
 // Code page 850 byte to ISO 8859-1 byte.
 extern const unsigned char cp850_to_ISO[256];
 // ASCII replacement texts for the bytes 0xA0 to 0xFF.
@@ -28,3 +30,5 @@ public:
     std::string componentName() const override { return "flattenISOCharactersFilter"; }
     void put(std::string line) override;
 };
+
+}  // namespace quirn

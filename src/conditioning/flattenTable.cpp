@@ -2,6 +2,8 @@
 // lose their accents, ligatures and symbols are spelled out.
 #include "conditioning/characterSets.h"
 
+namespace quirn {
+
 const char* const flattenISO[96] = {
     // 0xA0 to 0xAF; the soft hyphen vanishes.
     " ", "!", "cents", "GBP", "$", "JPY", "|", "Sec.", "''", "(C)", "a", "<<", "NOT", "", "(R)", "-",
@@ -16,3 +18,5 @@ const char* const flattenISO[96] = {
     // 0xF0 to 0xFF
     "th", "n", "o", "o", "o", "o", "o", "/", "o", "u", "u", "u", "u", "y", "th", "y",
 };
+
+}  // namespace quirn

@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "parser/bodyParser.h"
-#include "pipeline/bytes.h"
+#include "text/bytes.h"
 #include "pipeline/check.h"
+
+namespace quirn {
 
 void trimFilter::put(std::string line)
 {
@@ -68,3 +70,5 @@ void stripSpecialCommandsFilter::put(std::string line)
     blankEmitted = true;
     if (pass) emit(std::move(line), nullptr);
 }
+
+}  // namespace quirn

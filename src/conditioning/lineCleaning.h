@@ -4,6 +4,8 @@
 
 #include "pipeline/textComponent.h"
 
+namespace quirn {
+
 class trimFilter : public textFilter {
 public:
     std::string componentName() const override { return "trimFilter"; }
@@ -30,3 +32,5 @@ private:
     bool blankEmitted = false;
     bool afterSpecial = false;
 };
+
+}  // namespace quirn

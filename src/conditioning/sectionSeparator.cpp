@@ -4,6 +4,8 @@
 
 #include "pipeline/check.h"
 
+namespace quirn {
+
 namespace {
 
 // 34 pairs of "<>", alone on the line.
@@ -31,15 +33,15 @@ void sectionSeparatorSquid::setEpilogueProcessor(textComponent* epilogue)
 
 void sectionSeparatorSquid::put(std::string line)
 {
-    if (section != InEpilogue && line == separatorLine) {
-        if (section == InPrologue) {
-            section = InBody;
+    if (section != sectionState::InEpilogue && line == separatorLine) {
+        if (section == sectionState::InPrologue) {
+            section = sectionState::InBody;
             // A prologue sink shared with the epilogue stays open for it.
             if (currentOutput != nullptr && currentOutput != output && currentOutput != epilogueProcessor)
                 currentOutput->eof();
             currentOutput = output;
         } else {
-            section = InEpilogue;
+            section = sectionState::InEpilogue;
             // The body is complete: the generators finish their documents now.
             if (currentOutput != nullptr && currentOutput != epilogueProcessor) currentOutput->eof();
             currentOutput = epilogueProcessor;
@@ -53,8 +55,8 @@ void sectionSeparatorSquid::put(std::string line)
 void sectionSeparatorSquid::eof()
 {
     if (currentOutput != nullptr) currentOutput->eof();
-    if (section == InEpilogue) return;
-    if (section == InPrologue) {
+    if (section == sectionState::InEpilogue) return;
+    if (section == sectionState::InPrologue) {
         // The body never started: it still gets its end of input, and a sink
         // shared by prologue and epilogue has just had its own.
         if (output != nullptr && output != currentOutput) output->eof();
@@ -63,3 +65,5 @@ void sectionSeparatorSquid::eof()
     }
     if (epilogueProcessor != nullptr && epilogueProcessor != currentOutput) epilogueProcessor->eof();
 }
+
+}  // namespace quirn

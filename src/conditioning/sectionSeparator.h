@@ -5,9 +5,11 @@
 
 #include "pipeline/textComponent.h"
 
+namespace quirn {
+
 class sectionSeparatorSquid : public textFilter {
 public:
-    enum sectionState : std::int32_t { InPrologue = 0, InBody = 1, InEpilogue = 2 };
+    enum class sectionState : std::int32_t { InPrologue = 0, InBody = 1, InEpilogue = 2 };
 
     sectionSeparatorSquid(textComponent* prologue, textComponent* epilogue);
     std::string componentName() const override { return "sectionSeparatorSquid"; }
@@ -20,5 +22,7 @@ private:
     textComponent* prologueProcessor;
     textComponent* epilogueProcessor;
     textComponent* currentOutput;
-    std::int32_t section = InPrologue;
+    sectionState section = sectionState::InPrologue;
 };
+
+}  // namespace quirn

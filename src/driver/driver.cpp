@@ -14,7 +14,6 @@
 #include "conditioning/characterSets.h"
 #include "conditioning/lineCleaning.h"
 #include "conditioning/sectionSeparator.h"
-#include "driver/settings.h"
 #include "driver/texts.h"
 #include "html/htmlGenerator.h"
 #include "latex/latexGenerator.h"
@@ -23,6 +22,8 @@
 #include "parser/parserLog.h"
 #include "pipeline/outputFile.h"
 #include "pipeline/streamEndpoints.h"
+
+namespace quirn {
 
 namespace {
 
@@ -50,22 +51,6 @@ const option long_options[] = {
 
 const char* const sameFileMessage = "Input and output may not be the same file.";
 
-// Prints one of the program's own texts; the status says whether it arrived.
-int print(const std::string& text)
-{
-    std::cout << text;
-    std::cout.flush();
-    if (std::cout) return 0;
-    std::cerr << "Cannot write to standard output.\n";
-    return 2;
-}
-
-// Status 2 with MESSAGE on the standard error stream.
-int refuse(const char* message)
-{
-    std::cerr << message << '\n';
-    return 2;
-}
 
 bool statFile(const std::string& name, struct stat& info)
 {
@@ -140,24 +125,24 @@ bool outputsMeet(const plannedOutput& output, const std::string& other)
 // Every file this run will write must differ from the input and from each
 // other, so that no run destroys its own input or output. The prologue and
 // epilogue may be one file when named alike: they then share one sink.
-bool outputsCollide(int fileCount)
+bool outputsCollide(const options& opts, int fileCount)
 {
     std::vector<plannedOutput> outputs;
     auto plan = [&](const std::string& name, bool htmlSet) {
         if (!name.empty() && name != "-") outputs.push_back({name, htmlSet});
     };
-    if (checkText) {
+    if (opts.check) {
         // A check run writes nothing.
-    } else if (cleanText) {
-        if (fileCount == 2) plan(outfile, false);
+    } else if (opts.clean) {
+        if (fileCount == 2) plan(opts.output, false);
     } else {
-        if (fileCount == 2) plan(outfile, ofmt == HTML);
-        plan(savePrologueFile, false);
-        if (saveEpilogueFile != savePrologueFile) plan(saveEpilogueFile, false);
-        if (debugParser) plan(debugParserFile, false);
+        if (fileCount == 2) plan(opts.output, opts.format == outputFormat::HTML);
+        plan(opts.savePrologueFile, false);
+        if (opts.saveEpilogueFile != opts.savePrologueFile) plan(opts.saveEpilogueFile, false);
+        if (opts.debugParser) plan(opts.debugParserFile, false);
     }
     // Standard input redirected from a file is protected like a named input.
-    std::string input = infile;
+    std::string input = opts.input;
     if (input == "-") {
         struct stat info;
         input = ::fstat(0, &info) == 0 && S_ISREG(info.st_mode) ? "/dev/stdin" : "";
@@ -173,71 +158,91 @@ bool outputsCollide(int fileCount)
     return false;
 }
 
-}  // namespace
+// What the command line asks for: a run, or a text to print and a status.
+struct commandLine {
+    options opts;
+    int fileCount = 0;
+    bool done = false;  // nothing to run: print TEXT (if any) and end with STATUS
+    int status = 0;
+    std::string text;
+};
 
-int runQuirn(int argc, char** argv)
+commandLine parseCommandLine(int argc, char** argv)
 {
-    resetSettings();
-    outputFile::reset();
+    commandLine result;
+    options& opts = result.opts;
+    auto finish = [&result](int status, std::string text) -> commandLine& {
+        result.done = true;
+        result.status = status;
+        result.text = std::move(text);
+        return result;
+    };
     optind = 0;  // a full reinitialisation of getopt for every run
 
     for (;;) {
         int code = getopt_long(argc, argv, "hlpuv", long_options, nullptr);
         if (code == -1) break;
         switch (code) {
-        case 210: asciiOnly = true; break;
-        case 202: babelon = true; babelang = optarg; break;
-        case 209: checkText = true; break;
-        case 208: cleanText = true; break;
-        case 200: return print(copyrightText());
-        case 205: debugParser = true; debugParserFile = optarg; break;
-        case 213: dosCharacters = true; break;
-        case 212: flattenISOchars = true; break;
-        case 203: frenchPunct = true; break;
-        case 117: return print(usageText());  // also -u
-        case 104: ofmt = HTML; break;
-        case 108: ofmt = LaTeX; break;
-        case 112: ofmt = Palm; break;
-        case 206: saveEpilogueFile = optarg; break;
-        case 207: savePrologueFile = optarg; break;
-        case 204: singleFileHTML = true; break;
-        case 211: specialStrip = true; break;
-        case 118: verbose = true; break;
-        case 201: return print(versionText());
-        case '?': return print(usageText());
+        case 210: opts.asciiOnly = true; break;
+        case 202:
+            opts.babel = true;
+            opts.babelLanguage = optarg;
+            break;
+        case 209: opts.check = true; break;
+        case 208: opts.clean = true; break;
+        case 200: return finish(0, copyrightText());
+        case 205:
+            opts.debugParser = true;
+            opts.debugParserFile = optarg;
+            break;
+        case 213: opts.dosCharacters = true; break;
+        case 212: opts.flattenISO = true; break;
+        case 203: opts.frenchPunctuation = true; break;
+        case 117: return finish(0, usageText());  // also -u
+        case 104: opts.format = outputFormat::HTML; break;
+        case 108: opts.format = outputFormat::LaTeX; break;
+        case 112: opts.format = outputFormat::Palm; break;
+        case 206: opts.saveEpilogueFile = optarg; break;
+        case 207: opts.savePrologueFile = optarg; break;
+        case 204: opts.singleFile = true; break;
+        case 211: opts.specialStrip = true; break;
+        case 118: opts.verbose = true; break;
+        case 201: return finish(0, versionText());
+        case '?': return finish(0, usageText());
         default:
-            std::cerr << "***Internal error: unhandled case " << code << " in option processing.\n";
-            return 1;
+            throw runFailure(1, "***Internal error: unhandled case " + std::to_string(code) +
+                                    " in option processing.");
         }
     }
 
-    int fileCount = 0;
     for (int i = optind; i < argc; i++) {
-        if (fileCount == 2) return refuse("Too many file names arguments specified.");
-        (fileCount == 0 ? infile : outfile) = argv[i];
-        fileCount++;
+        if (result.fileCount == 2) throw runFailure(2, "Too many file names arguments specified.");
+        (result.fileCount == 0 ? opts.input : opts.output) = argv[i];
+        result.fileCount++;
     }
 
-    if (ofmt == HTML && (fileCount < 2 || outfile == "-")) return refuse("Must specify output file name for HTML.");
-    if (ofmt != HTML && fileCount == 2 && infile != "-" && outfile != "-" && sameFile(infile, outfile))
-        return refuse(sameFileMessage);
-    if (outputsCollide(fileCount)) return refuse(sameFileMessage);
+    if (opts.format == outputFormat::HTML && (result.fileCount < 2 || opts.output == "-"))
+        throw runFailure(2, "Must specify output file name for HTML.");
+    if (opts.format != outputFormat::HTML && result.fileCount == 2 && opts.input != "-" && opts.output != "-" &&
+        sameFile(opts.input, opts.output))
+        throw runFailure(2, sameFileMessage);
+    if (outputsCollide(opts, result.fileCount)) throw runFailure(2, sameFileMessage);
+    return result;
+}
 
-    streamSource source(std::cin);
+// Joins the chain the options ask for and sends the input through it.
+// Stages made while joining live until the run is over.
+void convert(const options& opts, std::istream& in, diagnostics& log, outputFiles& files)
+{
+    streamSource source(in);
     trimFilter trim;
     tabExpanderFilter tabs(8);
-    auditFilter audit(70, std::cerr, -1);
+    auditFilter audit(70, log, auditFilter::allCriteria);
     sectionSeparatorSquid separator(nullptr, nullptr);
     etextBodyParserFilter parser;
 
-    try {
-        source.openFile(infile);
-    } catch (const std::invalid_argument& failure) {
-        std::cerr << failure.what() << '\n';
-        return 2;
-    }
+    source.openFile(opts.input);
 
-    // Stages made while joining live until the run is over.
     std::vector<std::unique_ptr<textComponent>> made;
     auto make = [&made](textComponent* stage) -> textComponent& {
         made.emplace_back(stage);
@@ -247,69 +252,116 @@ int runQuirn(int argc, char** argv)
     textComponent* end = &source;
     auto attach = [&end](textComponent& stage) { end = &(*end | stage); };
 
-    if (dosCharacters) {
+    if (opts.dosCharacters) {
         source.setStripEOL(true);
         attach(make(new convertForeignCharacterSetToISOFilter(cp850_to_ISO)));
     }
-    if (!checkText) {
+    if (!opts.check) {
         attach(trim);
         attach(tabs);
     }
-    if (specialStrip) attach(make(new stripSpecialCommandsFilter));
-    if (flattenISOchars) attach(make(new flattenISOCharactersFilter));
+    if (opts.specialStrip) attach(make(new stripSpecialCommandsFilter));
+    if (opts.flattenISO) attach(make(new flattenISOCharactersFilter));
 
-    if (!cleanText && !checkText) {
+    if (!opts.clean && !opts.check) {
         attach(separator);
         textComponent* prologueSink = nullptr;
-        if (!savePrologueFile.empty()) {
-            prologueSink = &make(new streamSink(savePrologueFile));
+        if (!opts.savePrologueFile.empty()) {
+            prologueSink = &make(new streamSink(opts.savePrologueFile, files));
             separator.setPrologueProcessor(prologueSink);
         }
-        if (!saveEpilogueFile.empty()) {
-            if (saveEpilogueFile == savePrologueFile)
+        if (!opts.saveEpilogueFile.empty()) {
+            if (opts.saveEpilogueFile == opts.savePrologueFile)
                 separator.setEpilogueProcessor(prologueSink);
             else
-                separator.setEpilogueProcessor(&make(new streamSink(saveEpilogueFile)));
+                separator.setEpilogueProcessor(&make(new streamSink(opts.saveEpilogueFile, files)));
         }
-        if (asciiOnly) audit.disableAuditCriteria(auditFilter::ISOCharacters);
+        if (opts.asciiOnly) audit.disableAuditCriteria(auditFilter::ISOCharacters);
         attach(audit);
         audit.disableAuditCriteria(auditFilter::SpecialCommands);
         attach(parser);
-        if (debugParser) {
-            textComponent& log = make(new parserDiagnosticFilter);
-            log | make(new streamSink(debugParserFile));
-            attach(make(new teeSquid(&log)));
+        if (opts.debugParser) {
+            textComponent& parserLog = make(new parserDiagnosticFilter);
+            parserLog | make(new streamSink(opts.debugParserFile, files));
+            attach(make(new teeSquid(&parserLog)));
         }
-        switch (ofmt) {
-        case LaTeX:
+        switch (opts.format) {
+        case outputFormat::LaTeX:
             parser.setSpecialFilter("LaTeX");
-            attach(make(new LaTeXGenerationFilter));
-            attach(make(new streamSink(outfile)));
+            attach(make(new LaTeXGenerationFilter(opts, log)));
+            attach(make(new streamSink(opts.output, files)));
             break;
-        case HTML:
+        case outputFormat::HTML:
             parser.setSpecialFilter("HTML");
-            attach(make(new HTMLGenerationSink(outfile, singleFileHTML)));
+            attach(make(new HTMLGenerationSink(opts, log, files)));
             break;
-        case Palm:
+        case outputFormat::Palm:
             parser.setSpecialFilter("Palm");
-            attach(make(new PalmGenerationFilter));
-            attach(make(new streamSink(outfile)));
+            attach(make(new PalmGenerationFilter(opts, log)));
+            attach(make(new streamSink(opts.output, files)));
             break;
         }
     } else {
-        audit.setAuditCriteria(asciiOnly ? 0x08F : 0x18F);
+        auditCriteria criteria = auditFilter::publicationCriteria;
+        if (opts.asciiOnly) criteria = criteria & ~auditFilter::ISOCharacters;
+        audit.setAuditCriteria(criteria);
         attach(audit);
-        if (checkText)
+        if (opts.check)
             attach(make(new heatSink));
         else
-            attach(make(new streamSink(outfile)));
+            attach(make(new streamSink(opts.output, files)));
     }
 
     source.send();
 
-    if (verbose) std::cerr << source.getSourceLineNumber() << " input lines processed.\n";
-    outputFile::closeAll();
-    std::cout.flush();
-    if (!std::cout) fatalRunError("Cannot write to standard output.");
+    if (opts.verbose) log.message(std::to_string(source.getSourceLineNumber()) + " input lines processed.");
+}
+
+}  // namespace
+
+int runQuirn(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    diagnostics log(err);
+    // Standard output goes first, so that a message follows what was written.
+    auto fail = [&](const runFailure& failure) {
+        out.flush();
+        if (failure.what()[0] != '\0') log.message(failure.what());
+        log.flush();
+        return failure.status();
+    };
+    commandLine command;
+    try {
+        command = parseCommandLine(argc, argv);
+    } catch (const runFailure& failure) {
+        return fail(failure);
+    }
+    if (command.done) {
+        out << command.text;
+        out.flush();
+        if (out) return command.status;
+        log.message("Cannot write to standard output.");
+        return 2;
+    }
+    command.opts.runDate = runDate();
+
+    outputFiles files(out);
+    try {
+        convert(command.opts, in, log, files);
+    } catch (const runFailure& failure) {
+        return fail(failure);
+    }
+    if (!files.closeAll(log)) return 2;
+    out.flush();
+    if (!out) {
+        log.message("Cannot write to standard output.");
+        return 2;
+    }
     return 0;
 }
+
+int runQuirn(int argc, char** argv)
+{
+    return runQuirn(argc, argv, std::cin, std::cout, std::cerr);
+}
+
+}  // namespace quirn

@@ -7,5 +7,5 @@ int main(int argc, char** argv)
     // Lines are read and written in bulk; the C streams are never used alongside.
     std::ios::sync_with_stdio(false);
     std::cin.tie(nullptr);
-    return runQuirn(argc, argv);
+    return quirn::runQuirn(argc, argv);
 }

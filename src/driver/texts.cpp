@@ -1,10 +1,11 @@
 #include "driver/texts.h"
 
+#include "text/programInfo.h"
+
 #include <ctime>
 
-const char* const programName = "quirn";
-const char* const programVersion = "3.0.1";
-const char* const programDate = "2001-09-28";
+namespace quirn {
+
 
 namespace {
 
@@ -22,10 +23,6 @@ std::string runDate()
     return date;
 }
 
-std::string translatedByText(const std::string& date)
-{
-    return std::string("Translated by ") + programName + " " + programVersion + " (" + programDate + ") on " + date;
-}
 
 std::string usageText()
 {
@@ -75,3 +72,5 @@ std::string copyrightText()
 {
     return "Copyright (C) 2026 the quirn project; free software under the MIT License (see LICENSE).\n";
 }
+
+}  // namespace quirn

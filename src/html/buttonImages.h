@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace quirn {
+
 extern const unsigned char d_next[];
 extern const std::size_t d_next_length;
 extern const unsigned char d_next_gr[];
@@ -14,3 +16,5 @@ extern const unsigned char d_prev_gr[];
 extern const std::size_t d_prev_gr_length;
 extern const unsigned char d_up[];
 extern const std::size_t d_up_length;
+
+}  // namespace quirn

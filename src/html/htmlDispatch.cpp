@@ -1,15 +1,14 @@
 // The tagged line dispatch: the base file's opening, chapter files completed
 // one chapter behind the input, the contents table, and the end of the set.
-#include <cstdlib>
-#include <iostream>
 #include <string>
 
-#include "driver/settings.h"
 #include "html/htmlGenerator.h"
 #include "parser/bodyParser.h"
 #include "parser/taggedLine.h"
 #include "pipeline/check.h"
 #include "pipeline/outputFile.h"
+
+namespace quirn {
 
 namespace {
 
@@ -27,84 +26,84 @@ const char* const chapterRule = "<hr width=\"25%\" size=2 noshade>\n";
 
 void HTMLGenerationSink::put(std::string taggedLine)
 {
-    if (taggedLine.size() < 2) notHandled(taggedLine.empty() ? '\0' : taggedLine[0], ' ');
+    if (taggedLine.size() < 2) notHandled(taggedLine.empty() ? '\0' : taggedLine[0], tagFlag::Body);
     const char tag = taggedLine[0];
-    const char flag = taggedLine[1];
+    const tagFlag flag = static_cast<tagFlag>(taggedLine[1]);
     std::string& text = taggedLine;
     text.erase(0, 2);
 
-    switch (static_cast<int>(static_cast<unsigned char>(tag)) - 'A') {
-    case BeginText:
+    switch (stateOfTag(tag)) {
+    case bodyState::BeginText:
         baseFile();
         break;
-    case Declarations:
-        if (flag == Body) {
+    case bodyState::Declarations:
+        if (flag == tagFlag::Body) {
             QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
             headCommands.push_back(etextBodyParserFilter::specialCommand(text));
         }
         break;
-    case Title:
-        if (flag == Void) {
+    case bodyState::Title:
+        if (flag == tagFlag::Void) {
             titleSeen = false;
             title.clear();
-        } else if (flag == Begin) {
+        } else if (flag == tagFlag::Begin) {
             title.clear();
-        } else if (flag == Body) {
+        } else if (flag == tagFlag::Body) {
             if (!title.empty()) title += ' ';
             title += quoteHTMLString(pruneIndent(text));
             titleSeen = true;
         }
         break;
-    case Author:
-        if (flag == Begin) {
+    case bodyState::Author:
+        if (flag == tagFlag::Begin) {
             author.clear();
-        } else if (flag == Body) {
+        } else if (flag == tagFlag::Body) {
             if (!author.empty()) author += ' ';
             author += quoteHTMLString(pruneIndent(text));
-        } else if (flag == End) {
+        } else if (flag == tagFlag::End) {
             authorSeen = true;
             writeBaseOpening();
-        } else if (flag == Void) {
+        } else if (flag == tagFlag::Void) {
             writeBaseOpening();
         }
         break;
-    case Text:
+    case bodyState::Text:
         generateAlignedParagraph("justify", flag, std::move(text), "");
         break;
-    case Blockquote:
+    case bodyState::Blockquote:
         generateAlignedParagraph("quote", flag, std::move(text), "");
         break;
-    case RagRight:
+    case bodyState::RagRight:
         generateAlignedParagraph("left", flag, std::move(text), "<br>");
         break;
-    case RagLeft:
+    case bodyState::RagLeft:
         generateAlignedParagraph("right", flag, std::move(text), "<br>");
         break;
-    case Table:
+    case bodyState::Table:
         generateAlignedParagraph("table", flag, std::move(text), "");
         break;
-    case Centred:
+    case bodyState::Centred:
         generateAlignedParagraph("center", flag, std::move(text), "<br>");
         break;
-    case ChapNum:
-        if (flag == Void || flag == Begin)
+    case bodyState::ChapNum:
+        if (flag == tagFlag::Void || flag == tagFlag::Begin)
             chapterNumber.clear();
-        else if (flag == Body)
+        else if (flag == tagFlag::Body)
             chapterNumber += quoteHTMLString(pruneIndent(text)) + "\n";
         break;
-    case ChapName:
-        if (flag == Begin) {
+    case bodyState::ChapName:
+        if (flag == tagFlag::Begin) {
             chapterName.clear();
-        } else if (flag == Body) {
+        } else if (flag == tagFlag::Body) {
             chapterName += quoteHTMLString(pruneIndent(text)) + "\n";
-        } else if (flag == Void) {
+        } else if (flag == tagFlag::Void) {
             chapterName.clear();
             chapterBreak();
-        } else if (flag == End) {
+        } else if (flag == tagFlag::End) {
             chapterBreak();
         }
         break;
-    case EndText:
+    case bodyState::EndText:
         endOfText();
         break;
     default:
@@ -112,12 +111,9 @@ void HTMLGenerationSink::put(std::string taggedLine)
     }
 }
 
-void HTMLGenerationSink::notHandled(char tag, char flag) const
+void HTMLGenerationSink::notHandled(char tag, tagFlag flag) const
 {
-    std::cout.flush();
-    std::cerr << "*** State " << tagDisplayName(tag) << " " << flag << " not handled in HTMLGenerationSink ***\n";
-    std::cerr.flush();
-    std::exit(1);
+    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) + " not handled in HTMLGenerationSink ***");
 }
 
 void HTMLGenerationSink::writeBaseOpening()
@@ -178,7 +174,7 @@ void HTMLGenerationSink::chapterBreak()
     chapterCount++;
     chapterLines = 0;
     const std::string fileName = baseName + "_chap" + std::to_string(chapterCount) + ".html";
-    chapterFile = &outputFile::open(fileName);
+    chapterFile = &files.open(fileName);
     openChapterTitle = title;
     if (!chapterNumber.empty()) openChapterTitle += ": " + chapterNumber;
     openChapterNumber = chapterNumber;
@@ -259,7 +255,7 @@ void HTMLGenerationSink::completeChapterFile(bool anotherFollows)
     writePending(file, out);
     file.close();
     chapterFile = nullptr;
-    if (verbose) std::cerr << baseName << "_chap" << k << ".html: " << chapterLines << " lines.\n";
+    if (opts.verbose) log.message(baseName + "_chap" + std::to_string(k) + ".html: " + std::to_string(chapterLines) + " lines.");
 }
 
 void HTMLGenerationSink::endOfText()
@@ -290,7 +286,9 @@ void HTMLGenerationSink::endOfText()
         writePending(*notesFile, out);
         notesFile->close();
         notesFile = nullptr;
-        if (verbose) std::cerr << notesFileName << ": " << notesLines << " lines.\n";
+        if (opts.verbose) log.message(notesFileName + ": " + std::to_string(notesLines) + " lines.");
     }
-    if (verbose) std::cerr << mainFileName << ": " << mainLines << " lines.\n";
+    if (opts.verbose) log.message(mainFileName + ": " + std::to_string(mainLines) + " lines.");
 }
+
+}  // namespace quirn

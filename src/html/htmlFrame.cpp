@@ -1,12 +1,12 @@
 // The frame of every HTML document: construction, the routing of emitted
 // lines, and the head, body start and tail that each file of the set carries.
-#include <cstdlib>
-#include <iostream>
 #include <utility>
 
-#include "driver/texts.h"
+#include "text/programInfo.h"
 #include "html/htmlGenerator.h"
 #include "pipeline/outputFile.h"
+
+namespace quirn {
 
 namespace {
 
@@ -26,15 +26,11 @@ std::string attributeValue(const std::string& text)
 
 }  // namespace
 
-HTMLGenerationSink::HTMLGenerationSink(std::string outputName, bool single)
-    : translationDate(runDate()), singleFile(single)
+HTMLGenerationSink::HTMLGenerationSink(const options& settings, diagnostics& messages, outputFiles& outputs)
+    : opts(settings), log(messages), files(outputs), translationDate(settings.runDate), singleFile(settings.singleFile)
 {
-    if (outputName == "-") {
-        std::cout.flush();
-        std::cerr << "Cannot write HTML document set to standard output.\n";
-        std::exit(1);
-    }
-    baseName = std::move(outputName);
+    if (settings.output == "-") throw runFailure(1, "Cannot write HTML document set to standard output.");
+    baseName = settings.output;
     setFootnotePad(60);
 }
 
@@ -58,7 +54,7 @@ outputFile& HTMLGenerationSink::baseFile()
 {
     if (mainFile == nullptr) {
         mainFileName = baseName + ".html";
-        mainFile = &outputFile::open(mainFileName);
+        mainFile = &files.open(mainFileName);
     }
     return *mainFile;
 }
@@ -118,3 +114,5 @@ std::string HTMLGenerationSink::elideNewLines(std::string text)
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
+
+}  // namespace quirn

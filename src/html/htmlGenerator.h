@@ -9,14 +9,18 @@
 #include <deque>
 #include <string>
 
+#include "parser/taggedLine.h"
+#include "pipeline/options.h"
+#include "pipeline/outputFile.h"
 #include "pipeline/textComponent.h"
 
-class outputFile;
+namespace quirn {
 
 class HTMLGenerationSink : public textSink {
 public:
-    // OUTPUTNAME is the stem of every file name of the set, used as given.
-    HTMLGenerationSink(std::string outputName, bool singleFile);
+    // The output name of SETTINGS is the stem of every file name of the
+    // set, used as given; every file is opened through OUTPUTS.
+    HTMLGenerationSink(const options& settings, diagnostics& messages, outputFiles& outputs);
     ~HTMLGenerationSink() override = default;
 
     std::string componentName() const override { return "HTMLGenerationSink"; }
@@ -50,7 +54,7 @@ private:
     void openFootnote(std::string& result);
     void closeFootnote(std::string& result);
     void flushBreak();
-    void generateAlignedParagraph(const char* alignment, char flag, std::string text, const char* lineSuffix);
+    void generateAlignedParagraph(const char* alignment, tagFlag flag, std::string text, const char* lineSuffix);
 
     // The fixed parts of every document, appended to OUT; LINECOUNT grows by
     // the lines they make.
@@ -65,10 +69,13 @@ private:
     void completeChapterFile(bool anotherFollows);
     void endOfText();
     void createNavigationPanel(std::string& out, int previous, int next, bool asParagraph);
-    static void createNavButtons();
-    static void createNavButton(const std::string& name, const unsigned char* data, std::size_t length);
-    [[noreturn]] void notHandled(char tag, char flag) const;
+    void createNavButtons();
+    void createNavButton(const std::string& name, const unsigned char* data, std::size_t length);
+    [[noreturn]] void notHandled(char tag, tagFlag flag) const;
 
+    options opts;
+    diagnostics& log;
+    outputFiles& files;
     bool italicActive = false;
     bool inMath = false;
     bool inFootnote = false;  // note text goes to the notes file (document set)
@@ -109,3 +116,5 @@ private:
     // where a footnote reference may not be set as a superscript.
     bool inTableLine = false;
 };
+
+}  // namespace quirn

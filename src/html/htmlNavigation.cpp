@@ -5,6 +5,8 @@
 #include "html/htmlGenerator.h"
 #include "pipeline/outputFile.h"
 
+namespace quirn {
+
 void HTMLGenerationSink::createNavigationPanel(std::string& out, int previous, int next, bool asParagraph)
 {
     if (asParagraph) out += "<p align=right>\n";
@@ -37,7 +39,9 @@ void HTMLGenerationSink::createNavButtons()
 
 void HTMLGenerationSink::createNavButton(const std::string& name, const unsigned char* data, std::size_t length)
 {
-    outputFile& image = outputFile::open(name + ".gif", true);
+    outputFile& image = files.open(name + ".gif");
     image.write(reinterpret_cast<const char*>(data), length);
     image.close();
 }
+
+}  // namespace quirn

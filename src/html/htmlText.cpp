@@ -1,16 +1,16 @@
 // Paragraphs and inline text: escaping, italics, shaded passages, footnotes
 // (to the notes file, or inline in single-file mode) and French spacing.
 #include <cstring>
-#include <iostream>
 #include <string>
 
-#include "driver/settings.h"
 #include "html/htmlGenerator.h"
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
-#include "pipeline/bytes.h"
+#include "text/bytes.h"
 #include "pipeline/check.h"
 #include "pipeline/outputFile.h"
+
+namespace quirn {
 
 namespace {
 
@@ -79,7 +79,7 @@ inline bool isPlainByte(const std::string& text, std::size_t i, unsigned char ru
 // rules (all control bytes, "=" and "^" too), since a line they catch is
 // only translated byte by byte. One flag per test and no branch keep the
 // loops simple enough for the compiler to test many bytes at a time.
-bool isUnchangedByTranslation(const std::string& text)
+bool isUnchangedByTranslation(const std::string& text, bool french)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
@@ -96,7 +96,7 @@ bool isUnchangedByTranslation(const std::string& text)
     unsigned char blanks = 0;
     for (std::size_t i = 0; i + 1 < n; i++) blanks |= (bytes[i] == ' ') & (bytes[i + 1] == ' ');
     if (blanks) return false;
-    if (!frenchPunct) return true;
+    if (!french) return true;
     unsigned char exclamation = 0, colonToQuestion = 0, guillemet = 0, closingGuillemet = 0;
     for (std::size_t i = 0; i < n; i++) {
         const unsigned char b = bytes[i];
@@ -153,7 +153,7 @@ std::string HTMLGenerationSink::quoteHTMLString(const std::string& text)
 
 std::string HTMLGenerationSink::translateHTMLString(std::string text)
 {
-    if (isUnchangedByTranslation(text)) return text;
+    if (isUnchangedByTranslation(text, opts.frenchPunctuation)) return text;
     // Most other lines need no escaping: they are translated as they came.
     if (findQuoted(text, 0) == text.size()) return translateEscaped(text);
     std::string escaped = quoteHTMLString(text);
@@ -166,7 +166,7 @@ std::string HTMLGenerationSink::translateEscaped(const std::string& text)
     std::string result;
     result.reserve(text.size() + text.size() / 4 + 16);
     const std::size_t n = text.size();
-    const unsigned char ruleBytes = frenchPunct ? RuleByte | FrenchByte : RuleByte;
+    const unsigned char ruleBytes = opts.frenchPunctuation ? RuleByte | FrenchByte : RuleByte;
     for (std::size_t i = 0; i < n; i++) {
         // The bytes up to the next one that may start a rule go over at once.
         std::size_t plainEnd = i;
@@ -207,12 +207,12 @@ std::string HTMLGenerationSink::translateEscaped(const std::string& text)
             closeFootnote(result);
             continue;
         }
-        if (!inMath && frenchPunct && c == '\xAB' && i + 1 < n && !isWhiteSpace(text[i + 1])) {
+        if (!inMath && opts.frenchPunctuation && c == '\xAB' && i + 1 < n && !isWhiteSpace(text[i + 1])) {
             result += c;
             result += "&nbsp;";
             continue;
         }
-        if (!inMath && frenchPunct && isClosingFrenchPunctuation(c) &&
+        if (!inMath && opts.frenchPunctuation && isClosingFrenchPunctuation(c) &&
             (i + 1 == n || isWhiteSpace(text[i + 1]) || text[i + 1] == '\xBB' || text[i + 1] == ',')) {
             result += "&nbsp;";
             result += c;
@@ -229,7 +229,7 @@ void HTMLGenerationSink::openFootnote(std::string& result)
         if (!singleFile) {
             if (notesFile == nullptr) {
                 notesFileName = baseName + "_foot.html";
-                notesFile = &outputFile::open(notesFileName);
+                notesFile = &files.open(notesFileName);
                 std::string head;
                 writeHTMLDocumentPreamble(head, title + ": Notes", notesLines);
                 writeHTMLDocumentBodyStart(head, notesLines);
@@ -252,7 +252,7 @@ void HTMLGenerationSink::openFootnote(std::string& result)
         savedItalic = italicActive;
         italicActive = false;
     } else {
-        issueMessage("Cannot nest footnotes in HTML document output.", std::cerr);
+        issueMessage("Cannot nest footnotes in HTML document output.", log);
         result += inlineNoteOpening;
     }
     footnoteDepth++;
@@ -281,7 +281,7 @@ void HTMLGenerationSink::closeFootnote(std::string& result)
         result += inlineNoteClosing;
     }
     if (footnoteDepth == 0)
-        issueMessage("Mismatched end of footnote (\"]\") bracket.", std::cerr);
+        issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
     else
         footnoteDepth--;
 }
@@ -294,13 +294,13 @@ void HTMLGenerationSink::flushBreak()
     }
 }
 
-void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, char flag, std::string text,
+void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag flag, std::string text,
                                                   const char* lineSuffix)
 {
     const bool quote = std::strcmp(alignment, "quote") == 0;
     const bool table = std::strcmp(alignment, "table") == 0;
     switch (flag) {
-    case '{':
+    case tagFlag::Begin:
         emit("");
         if (quote)
             emit("<blockquote>");
@@ -309,7 +309,7 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, char fl
         else
             emit(std::string("<p align=\"") + alignment + "\">");
         break;
-    case ' ':
+    case tagFlag::Body:
         if (lineLayout::isSpecial(text)) {
             emit(etextBodyParserFilter::specialCommand(text));
         } else {
@@ -320,7 +320,7 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, char fl
             emit(std::move(line));
         }
         break;
-    case '}':
+    case tagFlag::End:
         if (quote)
             emit("</blockquote>");
         else if (table)
@@ -347,3 +347,5 @@ int HTMLGenerationSink::linesIn(const std::string& text)
         if (c == '\n') count++;
     return count;
 }
+
+}  // namespace quirn

@@ -1,17 +1,16 @@
 #include "latex/latexGenerator.h"
 
-#include <cstdlib>
-#include <iostream>
 #include <utility>
 
-#include "audit/auditFilter.h"
+#include "text/printable.h"
 #include "conditioning/characterSets.h"
-#include "driver/settings.h"
-#include "driver/texts.h"
+#include "text/programInfo.h"
 #include "latex/texform.h"
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
 #include "pipeline/check.h"
+
+namespace quirn {
 
 namespace {
 
@@ -108,95 +107,95 @@ void LaTeXGenerationFilter::put(std::string line)
 {
     QUIRN_ASSERT(line.size() >= 2);
     const char tag = line[0];
-    const char flag = line[1];
+    const tagFlag flag = static_cast<tagFlag>(line[1]);
     std::string text = std::move(line);
     text.erase(0, 2);
 
-    switch (static_cast<unsigned char>(tag) - 'A') {
-    case BeginText:
+    switch (stateOfTag(tag)) {
+    case bodyState::BeginText:
         writePreamble();
         break;
-    case Declarations:
-        if (flag == Body) {
+    case bodyState::Declarations:
+        if (flag == tagFlag::Body) {
             QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
             handleSpecial(text);
         }
         break;
-    case Title:
+    case bodyState::Title:
         switch (flag) {
-        case Begin: openArgument(Title, "\\title{"); break;
-        case Body: emitq(std::move(text)); break;
-        case End: closeArgument(); break;
-        case Void: titleSeen = false; break;
+        case tagFlag::Begin: openArgument(bodyState::Title, "\\title{"); break;
+        case tagFlag::Body: emitq(std::move(text)); break;
+        case tagFlag::End: closeArgument(); break;
+        case tagFlag::Void: titleSeen = false; break;
         }
         break;
-    case Author:
+    case bodyState::Author:
         switch (flag) {
-        case Begin: openArgument(Author, "\\author{"); break;
-        case Body: emitq(std::move(text)); break;
-        case End:
+        case tagFlag::Begin: openArgument(bodyState::Author, "\\author{"); break;
+        case tagFlag::Body: emitq(std::move(text)); break;
+        case tagFlag::End:
             closeArgument();
             startDocument();
             break;
-        case Void: startDocument(); break;
+        case tagFlag::Void: startDocument(); break;
         }
         break;
-    case Text:
+    case bodyState::Text:
         switch (flag) {
-        case Begin:
+        case tagFlag::Begin:
             closeOpenGroups();
             emit(std::string());
             quoteOpen = false;
             break;
-        case Body:
+        case tagFlag::Body:
             if (lineLayout::isSpecial(text))
                 handleSpecial(text);
             else
                 emitq(std::move(text));
             break;
-        case End: closeOpenGroups(); break;
-        case Void: break;
+        case tagFlag::End: closeOpenGroups(); break;
+        case tagFlag::Void: break;
         }
         break;
-    case Blockquote:
+    case bodyState::Blockquote:
         generateAlignedParagraph("quote", flag, std::move(text), "");
         break;
-    case RagRight:
+    case bodyState::RagRight:
         generateAlignedParagraph("flushleft", flag, std::move(text), "\\\\");
         break;
-    case RagLeft:
+    case bodyState::RagLeft:
         generateAlignedParagraph("flushright", flag, std::move(text), "\\\\");
         break;
-    case Table:
-        if (flag == Begin) inTable = true;
+    case bodyState::Table:
+        if (flag == tagFlag::Begin) inTable = true;
         generateAlignedParagraph("verbatim", flag, std::move(text), "");
-        if (flag == End) inTable = false;
+        if (flag == tagFlag::End) inTable = false;
         break;
-    case Centred:
+    case bodyState::Centred:
         generateAlignedParagraph("center", flag, std::move(text), "\\\\");
         break;
-    case ChapNum:
+    case bodyState::ChapNum:
         // LaTeX numbers the chapters itself.
         break;
-    case ChapName:
+    case bodyState::ChapName:
         switch (flag) {
-        case Begin:
+        case tagFlag::Begin:
             closeOpenGroups();
             if (!contentsWritten) {
                 emit("\\tableofcontents");
                 contentsWritten = true;
             }
-            openArgument(ChapName, "\\chapter{");
+            openArgument(bodyState::ChapName, "\\chapter{");
             break;
-        case Body: emitq(std::move(text)); break;
-        case End: closeArgument(); break;
-        case Void:
+        case tagFlag::Body: emitq(std::move(text)); break;
+        case tagFlag::End: closeArgument(); break;
+        case tagFlag::Void:
             closeOpenGroups();
             emit("\\chapter{}");
             break;
         }
         break;
-    case EndText:
+    case bodyState::EndText:
         finishDocument();
         break;
     default:
@@ -204,11 +203,9 @@ void LaTeXGenerationFilter::put(std::string line)
     }
 }
 
-void LaTeXGenerationFilter::notHandled(char tag, char flag) const
+void LaTeXGenerationFilter::notHandled(char tag, tagFlag flag) const
 {
-    std::cerr << "*** State " << tagDisplayName(tag) << " " << flag << " not handled in LaTeXGenerationFilter ***\n";
-    std::cerr.flush();
-    std::exit(1);
+    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) + " not handled in LaTeXGenerationFilter ***");
 }
 
 void LaTeXGenerationFilter::emitq(std::string text) { emit(quoteTextLine(std::move(text))); }
@@ -261,18 +258,18 @@ void LaTeXGenerationFilter::closeOpenGroups()
         reopenItalic = true;
     }
     if (footnoteDepth > 0) {
-        issueMessage("Footnote not closed at end of passage.", std::cerr);
+        issueMessage("Footnote not closed at end of passage.", log);
         closing.append(static_cast<std::size_t>(footnoteDepth), '}');
         footnoteDepth = 0;
     }
     if (!closing.empty()) emit(std::move(closing));
 }
 
-void LaTeXGenerationFilter::generateAlignedParagraph(const char* environment, char flag, std::string text,
+void LaTeXGenerationFilter::generateAlignedParagraph(const char* environment, tagFlag flag, std::string text,
                                                      const char* lineSuffix)
 {
     switch (flag) {
-    case Begin:
+    case tagFlag::Begin:
         closeOpenGroups();
         emit(std::string());
         emit(std::string("\\begin{") + environment + "}");
@@ -280,7 +277,7 @@ void LaTeXGenerationFilter::generateAlignedParagraph(const char* environment, ch
         lineBroken = false;
         openEnvironment = environment;
         break;
-    case Body:
+    case tagFlag::Body:
         if (lineLayout::isSpecial(text)) {
             handleSpecial(text);
         } else if (inTable) {
@@ -302,7 +299,7 @@ void LaTeXGenerationFilter::generateAlignedParagraph(const char* environment, ch
             emit(std::move(quoted));
         }
         break;
-    case End:
+    case tagFlag::End:
         closeOpenGroups();
         emit(std::string("\\end{") + environment + "}");
         openEnvironment.clear();
@@ -338,20 +335,20 @@ bool LaTeXGenerationFilter::isSubstitution(const std::string& line)
     case substituteSpecial::Valid: substitutions.addSubstitution(from, to); return true;
     case substituteSpecial::Invalid: break;
     }
-    issueMessage("Invalid LaTeX Substitute special", std::cerr);
-    issueMessage(auditFilter::quoteArbitraryString(line), std::cerr);
+    issueMessage("Invalid LaTeX Substitute special", log);
+    issueMessage(printable::quoteArbitraryString(line), log);
     return true;
 }
 
 void LaTeXGenerationFilter::writePreamble()
 {
     emit("\\documentclass{book}");
-    emit("% " + translatedByText());
-    if (babelon) {
-        emit("\\usepackage[" + babelang + "]{babel}");
+    emit("% " + translatedByText(opts.runDate));
+    if (opts.babel) {
+        emit("\\usepackage[" + opts.babelLanguage + "]{babel}");
         emit("\\usepackage[latin1]{inputenc}");
         emit("\\usepackage[T1]{fontenc}");
-    } else if (frenchPunct) {
+    } else if (opts.frenchPunctuation) {
         emit("\\frenchspacing");
     }
     preambleWritten = true;
@@ -381,8 +378,8 @@ void LaTeXGenerationFilter::closeArgument()
     closeOpenGroups();
     emit("}");
     argumentOpen = false;
-    if (argumentKind == Title) titleSeen = true;
-    if (argumentKind == Author) authorSeen = true;
+    if (argumentKind == bodyState::Title) titleSeen = true;
+    if (argumentKind == bodyState::Author) authorSeen = true;
 }
 
 // The text may end with anything still open; whatever is, is closed from
@@ -399,7 +396,7 @@ void LaTeXGenerationFilter::finishDocument()
     if (inMath) closing += "\\)";
     if (italicActive) closing += "}";
     if (footnoteDepth > 0) {
-        issueMessage("Unclosed footnote at end of text.", std::cerr);
+        issueMessage("Unclosed footnote at end of text.", log);
         closing.append(static_cast<std::size_t>(footnoteDepth), '}');
     }
     inMath = false;
@@ -418,7 +415,7 @@ void LaTeXGenerationFilter::finishDocument()
     if (!preambleWritten) writePreamble();
     if (!documentStarted) startDocument();
     emit("\\end{document}");
-    if (verbose) std::cerr << "LaTeX: " << getLineNumber() << " lines output.\n";
+    if (opts.verbose) log.message("LaTeX: " + std::to_string(getLineNumber()) + " lines output.");
 }
 
 void LaTeXGenerationFilter::appendArgumentSafe(std::string& result, const char* form) const
@@ -450,7 +447,7 @@ std::string LaTeXGenerationFilter::quoteTableString(const std::string& text) con
             // Without the latin1 input encoding, verbatim would print a byte
             // it has no glyph for; the ASCII spelling keeps it readable. The
             // mathematical ones would stop LaTeX inside verbatim.
-            if (babelon && !isMathOnlyLatin1(b))
+            if (opts.babel && !isMathOnlyLatin1(b))
                 result += c;
             else
                 result += flattenISO[b - 0xA0];
@@ -465,7 +462,7 @@ std::size_t LaTeXGenerationFilter::plainRunEnd(const std::string& text, std::siz
 {
     const std::size_t n = text.size();
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* classes = inMath ? tables.math : tables.text[(babelon ? 2 : 0) + (frenchPunct ? 1 : 0)];
+    const unsigned char* classes = inMath ? tables.math : tables.text[(opts.babel ? 2 : 0) + (opts.frenchPunctuation ? 1 : 0)];
     const std::size_t start = i;
     for (;;) {
         while (i + 4 <= n && (classes[s[i]] | classes[s[i + 1]] | classes[s[i + 2]] | classes[s[i + 3]]) == Plain)
@@ -581,7 +578,7 @@ LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::quoteCharacter(const std
         // Inside mathematics a character of the text is boxed back into
         // text (its form may itself switch to mathematics); under babel
         // the encoding's mathematical ones need mathematics around them.
-        if (!babelon) {
+        if (!opts.babel) {
             if (inMath) result += "\\mbox{";
             result += texform[b - texformFirst];
             if (inMath) result += '}';
@@ -638,7 +635,7 @@ LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::quoteCharacter(const std
                 result += '}';
             } else {
                 result += ']';
-                issueMessage("Mismatched end of footnote (\"]\") bracket.", std::cerr);
+                issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
             }
             return quoteStep::Markup;
         }
@@ -676,7 +673,7 @@ LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::quoteCharacter(const std
             quoteOpen = !quoteOpen;
             return quoteStep::Markup;
         }
-        if (frenchPunct && isOneOf(c, InPunctuation) &&
+        if (opts.frenchPunctuation && isOneOf(c, InPunctuation) &&
             (i == n || endsFrenchClause(static_cast<unsigned char>(text[i])))) {
             result += "{\\small~}";
             result += c;
@@ -691,3 +688,5 @@ LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::quoteCharacter(const std
     result += c;
     return quoteStep::Copied;
 }
+
+}  // namespace quirn

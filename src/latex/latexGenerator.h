@@ -6,13 +6,16 @@
 #include <string>
 #include <utility>
 
-#include "latex/textSubstituter.h"
+#include "text/textSubstituter.h"
 #include "parser/taggedLine.h"
+#include "pipeline/options.h"
 #include "pipeline/textComponent.h"
+
+namespace quirn {
 
 class LaTeXGenerationFilter : public textFilter {
 public:
-    LaTeXGenerationFilter() = default;
+    LaTeXGenerationFilter(const options& settings, diagnostics& messages) : opts(settings), log(messages) {}
     ~LaTeXGenerationFilter() override = default;
     std::string componentName() const override { return "LaTeXGenerationFilter"; }
     // One tagged line; its output is emitted at once.
@@ -51,7 +54,7 @@ private:
     // inside one of their groups.
     void closeOpenGroups();
     void emitq(std::string text);
-    void generateAlignedParagraph(const char* environment, char flag, std::string text, const char* lineSuffix);
+    void generateAlignedParagraph(const char* environment, tagFlag flag, std::string text, const char* lineSuffix);
     // Keeps the "\\" line break from reading a neighbour as part of itself: a
     // star or bracket that starts a later line, a backslash that ends this one.
     void protectFromLineBreak(std::string& quoted) const;
@@ -61,7 +64,7 @@ private:
     void finishDocument();
     void openArgument(bodyState kind, const char* command);
     void closeArgument();
-    [[noreturn]] void notHandled(char tag, char flag) const;
+    [[noreturn]] void notHandled(char tag, tagFlag flag) const;
 
     // Characters that are written with \verb elsewhere, in a form that also
     // works inside the argument of another command.
@@ -70,6 +73,8 @@ private:
     // A table line inside verbatim: every character as it reads in the text.
     std::string quoteTableString(const std::string& text) const;
 
+    options opts;
+    diagnostics& log;
     bool italicActive = false;
     bool inMath = false;
     bool quoteOpen = false;
@@ -85,7 +90,7 @@ private:
     bool preambleWritten = false;
     bool documentStarted = false;
     bool argumentOpen = false;         // inside \title{, \author{ or \chapter{
-    bodyState argumentKind = BeginText;
+    bodyState argumentKind = bodyState::BeginText;
     std::string openEnvironment;       // the aligned passage's environment
 
     // Italics and mathematics closed at the end of a passage (mathematics
@@ -96,3 +101,5 @@ private:
     // A text line of the current passage has ended with a line break.
     bool lineBroken = false;
 };
+
+}  // namespace quirn

@@ -1,5 +1,7 @@
 #include "latex/texform.h"
 
+namespace quirn {
+
 const char* const texform[texformCount] = {
     // Signs and symbols.
     /* 0xA1 */ "!`",
@@ -100,3 +102,5 @@ const char* const texform[texformCount] = {
     /* 0xFE */ "thorn",
     /* 0xFF */ "\\\"{y}",
 };
+
+}  // namespace quirn

@@ -3,15 +3,14 @@
 #include "palm/palmGenerator.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <iostream>
 #include <utility>
 
-#include "driver/settings.h"
-#include "driver/texts.h"
+#include "text/programInfo.h"
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
 #include "pipeline/check.h"
+
+namespace quirn {
 
 namespace {
 
@@ -26,9 +25,9 @@ void appendCollected(std::string& collected, const std::string& converted)
 std::string passagePrefix(bodyState kind)
 {
     switch (kind) {
-    case Blockquote: return "\\t";
-    case RagLeft: return "\\r";
-    case Centred: return "\\c";
+    case bodyState::Blockquote: return "\\t";
+    case bodyState::RagLeft: return "\\r";
+    case bodyState::Centred: return "\\c";
     default: return "";
     }
 }
@@ -53,29 +52,29 @@ void PalmGenerationFilter::put(std::string line)
 {
     QUIRN_ASSERT(line.size()>=2);
     const char tag = line[0];
-    const char flag = line[1];
+    const tagFlag flag = static_cast<tagFlag>(line[1]);
     line.erase(0, 2);
     const std::string text = std::move(line);
-    const int kind = static_cast<unsigned char>(tag) - 'A';
+    const bodyState kind = stateOfTag(tag);
 
     switch (kind) {
-    case BeginText:
-        emit("\\v " + translatedByText() + "\\v");
+    case bodyState::BeginText:
+        emit("\\v " + translatedByText(opts.runDate) + "\\v");
         break;
 
-    case Declarations:
-        if (flag == Body) specialCommandLine(text);
+    case bodyState::Declarations:
+        if (flag == tagFlag::Body) specialCommandLine(text);
         break;
 
-    case Title:
+    case bodyState::Title:
         switch (flag) {
-        case Begin: title.clear(); break;
-        case Body:
+        case tagFlag::Begin: title.clear(); break;
+        case tagFlag::Body:
             appendCollected(title, quoteText(unindented(text)));
             titleSeen = true;
             break;
-        case End: authorDue = true; break;
-        case Void:
+        case tagFlag::End: authorDue = true; break;
+        case tagFlag::Void:
             titleSeen = false;
             title.clear();
             authorDue = true;
@@ -83,57 +82,57 @@ void PalmGenerationFilter::put(std::string line)
         }
         break;
 
-    case Author:
+    case bodyState::Author:
         switch (flag) {
-        case Begin:
+        case tagFlag::Begin:
             author.clear();
             authorDue = false;
             break;
-        case Body: appendCollected(author, quoteText(unindented(text))); break;
-        case End:
+        case tagFlag::Body: appendCollected(author, quoteText(unindented(text))); break;
+        case tagFlag::End:
             authorSeen = true;
             titleBlock();
             break;
-        case Void:
+        case tagFlag::Void:
             authorDue = false;
             titleBlock();
             break;
         }
         break;
 
-    case Text: generateFilledParagraph(Text, passagePrefix(Text), flag, text); break;
-    case Blockquote: generateFilledParagraph(Blockquote, passagePrefix(Blockquote), flag, text); break;
-    case RagRight: generateAlignedParagraph(RagRight, passagePrefix(RagRight), flag, text); break;
-    case RagLeft: generateAlignedParagraph(RagLeft, passagePrefix(RagLeft), flag, text); break;
-    case Centred: generateAlignedParagraph(Centred, passagePrefix(Centred), flag, text); break;
+    case bodyState::Text: generateFilledParagraph(bodyState::Text, passagePrefix(bodyState::Text), flag, text); break;
+    case bodyState::Blockquote: generateFilledParagraph(bodyState::Blockquote, passagePrefix(bodyState::Blockquote), flag, text); break;
+    case bodyState::RagRight: generateAlignedParagraph(bodyState::RagRight, passagePrefix(bodyState::RagRight), flag, text); break;
+    case bodyState::RagLeft: generateAlignedParagraph(bodyState::RagLeft, passagePrefix(bodyState::RagLeft), flag, text); break;
+    case bodyState::Centred: generateAlignedParagraph(bodyState::Centred, passagePrefix(bodyState::Centred), flag, text); break;
 
-    case Table:
-        if (flag == Begin) inTable = true;
-        generateAlignedParagraph(Table, passagePrefix(Table), flag, text);
-        if (flag == End) inTable = false;
+    case bodyState::Table:
+        if (flag == tagFlag::Begin) inTable = true;
+        generateAlignedParagraph(bodyState::Table, passagePrefix(bodyState::Table), flag, text);
+        if (flag == tagFlag::End) inTable = false;
         break;
 
-    case ChapNum:
+    case bodyState::ChapNum:
         switch (flag) {
-        case Begin: chapterNumber.clear(); break;
-        case Body: appendCollected(chapterNumber, quoteText(unindented(text))); break;
-        case End: chapterNameDue = true; break;
-        case Void:
+        case tagFlag::Begin: chapterNumber.clear(); break;
+        case tagFlag::Body: appendCollected(chapterNumber, quoteText(unindented(text))); break;
+        case tagFlag::End: chapterNameDue = true; break;
+        case tagFlag::Void:
             chapterNumber.clear();
             chapterNameDue = true;
             break;
         }
         break;
 
-    case ChapName:
+    case bodyState::ChapName:
         switch (flag) {
-        case Begin:
+        case tagFlag::Begin:
             chapterName.clear();
             chapterNameDue = false;
             break;
-        case Body: appendCollected(chapterName, quoteText(unindented(text))); break;
-        case End: chapterHeading(); break;
-        case Void:
+        case tagFlag::Body: appendCollected(chapterName, quoteText(unindented(text))); break;
+        case tagFlag::End: chapterHeading(); break;
+        case tagFlag::Void:
             chapterName.clear();
             chapterNameDue = false;
             chapterHeading();
@@ -141,25 +140,23 @@ void PalmGenerationFilter::put(std::string line)
         }
         break;
 
-    case EndText: endText(); break;
+    case bodyState::EndText: endText(); break;
 
     default: notHandled(tag, flag);
     }
 
     // Only handled kinds get here.
-    if (flag == Begin) {
+    if (flag == tagFlag::Begin) {
         blockOpen = true;
-        openBlock = static_cast<bodyState>(kind);
-    } else if (flag == End) {
+        openBlock = kind;
+    } else if (flag == tagFlag::End) {
         blockOpen = false;
     }
 }
 
-void PalmGenerationFilter::notHandled(char tag, char flag)
+void PalmGenerationFilter::notHandled(char tag, tagFlag flag)
 {
-    std::cout.flush();
-    std::cerr << "*** State " << tagDisplayName(tag) << " " << flag << " not handled in PalmGenerationFilter ***\n";
-    std::exit(1);
+    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) + " not handled in PalmGenerationFilter ***");
 }
 
 // A special command for this format: a Substitute is recorded, any other
@@ -199,16 +196,16 @@ void PalmGenerationFilter::chapterHeading()
     emit(std::move(heading));
 }
 
-void PalmGenerationFilter::generateFilledParagraph(bodyState, const std::string& prefix, char flag,
+void PalmGenerationFilter::generateFilledParagraph(bodyState, const std::string& prefix, tagFlag flag,
                                                    const std::string& text)
 {
     switch (flag) {
-    case Begin:
+    case tagFlag::Begin:
         emit("");
         quoteOpen = false;
         paragraph.clear();
         break;
-    case Body:
+    case tagFlag::Body:
         if (lineLayout::isSpecial(text)) {
             // Glued on as it stands: the command is the author's own markup.
             if (!isSubstitution(text)) paragraph += etextBodyParserFilter::specialCommand(text);
@@ -216,12 +213,13 @@ void PalmGenerationFilter::generateFilledParagraph(bodyState, const std::string&
             fillParagraph(prefix, quoteText(unindented(text)));
         }
         break;
-    case End:
+    case tagFlag::End:
         paragraph += prefix;
         // A copy goes, so that the paragraph keeps its room for the next one.
         emit(paragraph);
         paragraph.clear();
         break;
+    case tagFlag::Void: break;
     }
 }
 
@@ -240,21 +238,21 @@ void PalmGenerationFilter::fillParagraph(const std::string& prefix, const std::s
     paragraph += converted;
 }
 
-void PalmGenerationFilter::generateAlignedParagraph(bodyState state, const std::string& prefix, char flag,
+void PalmGenerationFilter::generateAlignedParagraph(bodyState state, const std::string& prefix, tagFlag flag,
                                                     const std::string& text)
 {
     switch (flag) {
-    case Begin:
+    case tagFlag::Begin:
         emit("");
         quoteOpen = false;
         alignedLineCount = 0;
         break;
-    case Body:
+    case tagFlag::Body:
         if (lineLayout::isSpecial(text)) {
             if (isSubstitution(text)) break;
             emit((alignedLineCount == 0 ? prefix : std::string()) + etextBodyParserFilter::specialCommand(text));
             alignedLineCount++;
-        } else if (state == Table) {
+        } else if (state == bodyState::Table) {
             // Only the two blanks that make the line a table go; the rest of
             // its indentation is part of the layout.
             writeAlignedLine(prefix, quoteText(std::string_view(text).substr(text.compare(0, 2, "  ") == 0 ? 2 : 0)));
@@ -262,7 +260,8 @@ void PalmGenerationFilter::generateAlignedParagraph(bodyState state, const std::
             writeAlignedLine(prefix, quoteText(unindented(text)));
         }
         break;
-    case End: emit(prefix); break;
+    case tagFlag::End: emit(prefix); break;
+    case tagFlag::Void: break;
     }
 }
 
@@ -281,25 +280,25 @@ void PalmGenerationFilter::endText()
     if (inFootnote) {
         // Closed as its bracket would close it, so that the text before the
         // bracket and the notes reach the output.
-        issueMessage("Unclosed footnote at end of text.", std::cerr);
+        issueMessage("Unclosed footnote at end of text.", log);
         footnoteDepth = 0;
         std::string line;
         closeFootnote(line);
         line = substitutions.substitute(std::move(line));
-        switch (blockOpen ? openBlock : BeginText) {
-        case Title:
+        switch (blockOpen ? openBlock : bodyState::BeginText) {
+        case bodyState::Title:
             appendCollected(title, line);
             titleSeen = true;
             break;
-        case Author: appendCollected(author, line); break;
-        case ChapNum: appendCollected(chapterNumber, line); break;
-        case ChapName: appendCollected(chapterName, line); break;
-        case Text:
-        case Blockquote: fillParagraph(passagePrefix(openBlock), line); break;
-        case RagRight:
-        case RagLeft:
-        case Table:
-        case Centred: writeAlignedLine(passagePrefix(openBlock), line); break;
+        case bodyState::Author: appendCollected(author, line); break;
+        case bodyState::ChapNum: appendCollected(chapterNumber, line); break;
+        case bodyState::ChapName: appendCollected(chapterName, line); break;
+        case bodyState::Text:
+        case bodyState::Blockquote: fillParagraph(passagePrefix(openBlock), line); break;
+        case bodyState::RagRight:
+        case bodyState::RagLeft:
+        case bodyState::Table:
+        case bodyState::Centred: writeAlignedLine(passagePrefix(openBlock), line); break;
         default:
             // Its passage is over: the line stands as a paragraph of its own.
             emit("");
@@ -314,9 +313,9 @@ void PalmGenerationFilter::endText()
         noteLines = static_cast<std::size_t>(std::count(notes.begin(), notes.end(), '\n'));
         emit(notes);
     }
-    if (verbose)
-        std::cerr << "Palm: " << static_cast<long long>(getLineNumber()) + static_cast<long long>(noteLines)
-                  << " lines output.\n";
+    if (opts.verbose)
+        log.message("Palm: " + std::to_string(static_cast<long long>(getLineNumber()) + static_cast<long long>(noteLines)) +
+                    " lines output.");
 }
 
 // The stream may stop inside a block, or after a title or chapter number
@@ -324,7 +323,9 @@ void PalmGenerationFilter::endText()
 // section's end would finish it.
 void PalmGenerationFilter::finishOpenSections()
 {
-    if (blockOpen) put(makeTaggedLine(openBlock, End));
-    if (authorDue) put(makeTaggedLine(Author, Void));
-    if (chapterNameDue) put(makeTaggedLine(ChapName, Void));
+    if (blockOpen) put(makeTaggedLine(openBlock, tagFlag::End));
+    if (authorDue) put(makeTaggedLine(bodyState::Author, tagFlag::Void));
+    if (chapterNameDue) put(makeTaggedLine(bodyState::ChapName, tagFlag::Void));
 }
+
+}  // namespace quirn

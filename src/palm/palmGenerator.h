@@ -10,13 +10,16 @@
 #include <string>
 #include <string_view>
 
-#include "latex/textSubstituter.h"
+#include "text/textSubstituter.h"
 #include "parser/taggedLine.h"
+#include "pipeline/options.h"
 #include "pipeline/textComponent.h"
+
+namespace quirn {
 
 class PalmGenerationFilter : public textFilter {
 public:
-    PalmGenerationFilter() = default;
+    PalmGenerationFilter(const options& settings, diagnostics& messages) : opts(settings), log(messages) {}
     ~PalmGenerationFilter() override = default;
     std::string componentName() const override { return "PalmGenerationFilter"; }
     void put(std::string line) override;
@@ -33,8 +36,8 @@ public:
     static std::string pruneIndent(std::string s);
 
 private:
-    void generateFilledParagraph(bodyState state, const std::string& prefix, char flag, const std::string& text);
-    void generateAlignedParagraph(bodyState state, const std::string& prefix, char flag, const std::string& text);
+    void generateFilledParagraph(bodyState state, const std::string& prefix, tagFlag flag, const std::string& text);
+    void generateAlignedParagraph(bodyState state, const std::string& prefix, tagFlag flag, const std::string& text);
     void fillParagraph(const std::string& prefix, const std::string& converted);
     void writeAlignedLine(const std::string& prefix, const std::string& converted);
     void specialCommandLine(const std::string& text);
@@ -53,8 +56,10 @@ private:
     void openFootnote(std::string& result);
     void closeFootnote(std::string& result);
 
-    [[noreturn]] void notHandled(char tag, char flag);
+    [[noreturn]] void notHandled(char tag, tagFlag flag);
 
+    options opts;
+    diagnostics& log;
     bool italicActive = false;
     bool inMath = false;
     bool quoteOpen = false;
@@ -85,7 +90,9 @@ private:
     // come, and a title or chapter number still waiting for the section that
     // writes it.
     bool blockOpen = false;
-    bodyState openBlock = BeginText;
+    bodyState openBlock = bodyState::BeginText;
     bool authorDue = false;
     bool chapterNameDue = false;
 };
+
+}  // namespace quirn

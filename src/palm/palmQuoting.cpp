@@ -4,10 +4,11 @@
 #include <iostream>
 #include <utility>
 
-#include "audit/auditFilter.h"
-#include "driver/settings.h"
+#include "text/printable.h"
 #include "palm/palmGenerator.h"
-#include "pipeline/bytes.h"
+#include "text/bytes.h"
+
+namespace quirn {
 
 namespace {
 
@@ -56,7 +57,7 @@ inline bool isPlainByte(std::string_view text, std::size_t i, unsigned char rule
 // and "<" to ">" too), since a line they catch is only converted byte by
 // byte. One flag per test and no branch keep the loops simple enough for the
 // compiler to test many bytes at a time.
-bool isUnchangedByConversion(std::string_view text)
+bool isUnchangedByConversion(std::string_view text, bool french)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
@@ -79,7 +80,7 @@ bool isUnchangedByConversion(std::string_view text)
         dots |= (b == '.') & (next == '.');
     }
     if (blanks | dashes | dots) return false;
-    if (!frenchPunct) return true;
+    if (!french) return true;
     unsigned char exclamation = 0, colonToQuestion = 0;
     for (std::size_t i = 0; i < n; i++) {
         const unsigned char b = bytes[i];
@@ -115,7 +116,7 @@ std::string PalmGenerationFilter::quotePalmString(const std::string& text)
 const std::string& PalmGenerationFilter::quoteText(std::string_view text)
 {
     std::string& result = quoted;
-    if (isUnchangedByConversion(text)) {
+    if (isUnchangedByConversion(text, opts.frenchPunctuation)) {
         result.assign(text.data(), text.size());
         result = substitutions.substitute(std::move(result));
         return result;
@@ -125,7 +126,7 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
     auto at = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     result.clear();
     result.reserve(length + length / 4);
-    const unsigned char ruleBytes = frenchPunct ? RuleByte | FrenchByte : RuleByte;
+    const unsigned char ruleBytes = opts.frenchPunctuation ? RuleByte | FrenchByte : RuleByte;
 
     std::size_t i = 0;
     while (i < length) {
@@ -153,10 +154,10 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
                 result += static_cast<char>(b + 0x40);
             }
         } else if (b >= 0xA0) {
-            if (frenchPunct && !inMath && b == 0xAB && next && !isWhiteSpace(at(i + 1))) {
+            if (opts.frenchPunctuation && !inMath && b == 0xAB && next && !isWhiteSpace(at(i + 1))) {
                 appendCode(result, b);
                 result += "\\a160";
-            } else if (frenchPunct && !inMath && b == 0xBB && i > 0) {
+            } else if (opts.frenchPunctuation && !inMath && b == 0xBB && i > 0) {
                 result += "\\a160";
                 appendCode(result, b);
             } else {
@@ -180,12 +181,12 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
             if (footnoteDepth == 1) {
                 openFootnote(result);
             } else {
-                issueMessage("Cannot nest footnotes in Palm Markup Language output.", std::cerr);
+                issueMessage("Cannot nest footnotes in Palm Markup Language output.", log);
                 result += '[';
             }
         } else if (b == ']' && plainText) {
             if (footnoteDepth == 0) {
-                issueMessage("Mismatched end of footnote (\"]\") bracket.", std::cerr);
+                issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
             } else if (--footnoteDepth == 0) {
                 closeFootnote(result);
             } else {
@@ -200,7 +201,7 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
         } else if (b == '"' && plainText) {
             result += quoteOpen ? "\\a148" : "\\a147";
             quoteOpen = !quoteOpen;
-        } else if (frenchPunct && !inMath && punctuation.find(static_cast<char>(b)) != std::string::npos &&
+        } else if (opts.frenchPunctuation && !inMath && punctuation.find(static_cast<char>(b)) != std::string::npos &&
                    (!next || text[i + 1] == ' ' || at(i + 1) == 0xBB || text[i + 1] == ',')) {
             result += "\\a160";
             result += static_cast<char>(b);
@@ -259,7 +260,9 @@ bool PalmGenerationFilter::isSubstitution(const std::string& line)
     case substituteSpecial::Valid: substitutions.addSubstitution(from, to); return true;
     case substituteSpecial::Invalid: break;
     }
-    issueMessage("Invalid Palm Substitute special", std::cerr);
-    issueMessage(auditFilter::quoteArbitraryString(line), std::cerr);
+    issueMessage("Invalid Palm Substitute special", log);
+    issueMessage(printable::quoteArbitraryString(line), log);
     return true;
 }
+
+}  // namespace quirn

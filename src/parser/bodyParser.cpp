@@ -1,24 +1,24 @@
 #include "parser/bodyParser.h"
 
-#include <cstdlib>
-#include <iostream>
 #include <utility>
 
 #include "parser/lineLayout.h"
 
-void etextBodyParserFilter::emits(bodyState kind, char flag, const std::string& text)
+namespace quirn {
+
+void etextBodyParserFilter::emits(bodyState kind, tagFlag flag, const std::string& text)
 {
     emit(makeTaggedLine(kind, flag, text), nullptr);
 }
 
 void etextBodyParserFilter::emitQueuedLines(bodyState kind)
 {
-    emits(kind, Begin);
+    emits(kind, tagFlag::Begin);
     while (!lineQueue.empty()) {
-        emits(kind, Body, lineQueue.front());
+        emits(kind, tagFlag::Body, lineQueue.front());
         lineQueue.pop_front();
     }
-    emits(kind, End);
+    emits(kind, tagFlag::End);
 }
 
 void etextBodyParserFilter::put(std::string line)
@@ -35,173 +35,170 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
 {
     for (;;) {
         switch (state) {
-        case BeginText:
-            emits(BeginText, Void);
-            state = B4Title;
+        case bodyState::BeginText:
+            emits(bodyState::BeginText, tagFlag::Void);
+            state = bodyState::B4Title;
             continue;
 
-        case B4Title:
-            if (lineClass == ParBreak) return;
+        case bodyState::B4Title:
+            if (lineClass == bodyState::ParBreak) return;
             if (lineLayout::isSpecial(line)) {
-                emits(Declarations, Begin);
-                state = Declarations;
+                emits(bodyState::Declarations, tagFlag::Begin);
+                state = bodyState::Declarations;
                 continue;
             }
-            if (lineClass == Centred) {
+            if (lineClass == bodyState::Centred) {
                 lineQueue.push_back(line);
-                state = PossTitle;
+                state = bodyState::PossTitle;
                 return;
             }
-            if (lineClass == TitleMark) {
-                emits(Title, Void);
-                state = TitleMark;
+            if (lineClass == bodyState::TitleMark) {
+                emits(bodyState::Title, tagFlag::Void);
+                state = bodyState::TitleMark;
                 return;
             }
-            emits(Title, Void);
-            emits(Author, Void);
-            state = ParBreak;
+            emits(bodyState::Title, tagFlag::Void);
+            emits(bodyState::Author, tagFlag::Void);
+            state = bodyState::ParBreak;
             continue;
 
-        case Declarations:
+        case bodyState::Declarations:
             if (lineLayout::isSpecial(line)) {
-                emits(Declarations, Body, line);
+                emits(bodyState::Declarations, tagFlag::Body, line);
                 return;
             }
-            emits(Declarations, End);
-            state = B4Title;
+            emits(bodyState::Declarations, tagFlag::End);
+            state = bodyState::B4Title;
             continue;
 
-        case PossTitle:
-            if (lineClass == TitleMark) {
-                emitQueuedLines(Title);
-                state = TitleMark;
+        case bodyState::PossTitle:
+            if (lineClass == bodyState::TitleMark) {
+                emitQueuedLines(bodyState::Title);
+                state = bodyState::TitleMark;
                 return;
             }
-            if (lineClass == Centred) {
+            if (lineClass == bodyState::Centred) {
                 lineQueue.push_back(line);
                 return;
             }
-            emits(Title, Void);
-            emits(Author, Void);
-            if (lineClass == ChapMark) {
-                emitQueuedLines(ChapNum);
-                state = ChapMark;
+            emits(bodyState::Title, tagFlag::Void);
+            emits(bodyState::Author, tagFlag::Void);
+            if (lineClass == bodyState::ChapMark) {
+                emitQueuedLines(bodyState::ChapNum);
+                state = bodyState::ChapMark;
                 return;
             }
-            emitQueuedLines(Centred);
-            state = ParBreak;
+            emitQueuedLines(bodyState::Centred);
+            state = bodyState::ParBreak;
             continue;
 
-        case TitleMark:
-            if (lineClass == Centred) {
-                emits(Author, Begin);
-                emits(Author, Body, line);
-                state = Author;
+        case bodyState::TitleMark:
+            if (lineClass == bodyState::Centred) {
+                emits(bodyState::Author, tagFlag::Begin);
+                emits(bodyState::Author, tagFlag::Body, line);
+                state = bodyState::Author;
                 return;
             }
-            if (lineClass == ParBreak) return;
-            emits(Author, Void);
-            state = ParBreak;
+            if (lineClass == bodyState::ParBreak) return;
+            emits(bodyState::Author, tagFlag::Void);
+            state = bodyState::ParBreak;
             continue;
 
-        case Author:
-            if (lineClass == Centred) {
-                emits(Author, Body, line);
+        case bodyState::Author:
+            if (lineClass == bodyState::Centred) {
+                emits(bodyState::Author, tagFlag::Body, line);
                 return;
             }
-            emits(Author, End);
-            state = ParBreak;
+            emits(bodyState::Author, tagFlag::End);
+            state = bodyState::ParBreak;
             continue;
 
-        case ParBreak:
+        case bodyState::ParBreak:
             switch (lineClass) {
-            case Centred:
-            case TitleMark:
+            case bodyState::Centred:
+            case bodyState::TitleMark:
                 lineQueue.push_back(line);
-                state = PossChap;
+                state = bodyState::PossChap;
                 return;
-            case ParBreak:
+            case bodyState::ParBreak:
                 return;
-            case Text:
-            case Blockquote:
-            case RagRight:
-            case RagLeft:
-            case Table:
-                emits(lineClass, Begin);
-                emits(lineClass, Body, line);
+            case bodyState::Text:
+            case bodyState::Blockquote:
+            case bodyState::RagRight:
+            case bodyState::RagLeft:
+            case bodyState::Table:
+                emits(lineClass, tagFlag::Begin);
+                emits(lineClass, tagFlag::Body, line);
                 state = lineClass;
                 return;
-            case ChapMark:
-                emits(ChapNum, Void);
-                state = ChapMark;
+            case bodyState::ChapMark:
+                emits(bodyState::ChapNum, tagFlag::Void);
+                state = bodyState::ChapMark;
                 return;
             default:
                 break;
             }
             break;
 
-        case Text:
-        case Blockquote:
-        case RagRight:
-        case RagLeft:
+        case bodyState::Text:
+        case bodyState::Blockquote:
+        case bodyState::RagRight:
+        case bodyState::RagLeft:
             if (lineClass == state) {
-                emits(state, Body, line);
+                emits(state, tagFlag::Body, line);
                 return;
             }
-            emits(state, End);
-            state = ParBreak;
+            emits(state, tagFlag::End);
+            state = bodyState::ParBreak;
             continue;
 
-        case Table:
-            if (lineClass == ParBreak) {
-                emits(Table, End);
-                state = ParBreak;
+        case bodyState::Table:
+            if (lineClass == bodyState::ParBreak) {
+                emits(bodyState::Table, tagFlag::End);
+                state = bodyState::ParBreak;
                 return;
             }
-            emits(Table, Body, line);
+            emits(bodyState::Table, tagFlag::Body, line);
             return;
 
-        case PossChap:
-            if (lineClass == Centred) {
+        case bodyState::PossChap:
+            if (lineClass == bodyState::Centred) {
                 lineQueue.push_back(line);
                 return;
             }
-            if (lineClass == ChapMark) {
-                emitQueuedLines(ChapNum);
-                state = ChapMark;
+            if (lineClass == bodyState::ChapMark) {
+                emitQueuedLines(bodyState::ChapNum);
+                state = bodyState::ChapMark;
                 return;
             }
-            emitQueuedLines(Centred);
-            state = ParBreak;
+            emitQueuedLines(bodyState::Centred);
+            state = bodyState::ParBreak;
             continue;
 
-        case ChapMark:
-            if (lineClass == Centred) {
-                emits(ChapName, Begin);
-                emits(ChapName, Body, line);
-                state = ChapName;
+        case bodyState::ChapMark:
+            if (lineClass == bodyState::Centred) {
+                emits(bodyState::ChapName, tagFlag::Begin);
+                emits(bodyState::ChapName, tagFlag::Body, line);
+                state = bodyState::ChapName;
                 return;
             }
-            emits(ChapName, Void);
-            state = ParBreak;
+            emits(bodyState::ChapName, tagFlag::Void);
+            state = bodyState::ParBreak;
             continue;
 
-        case ChapName:
-            if (lineClass == Centred) {
-                emits(ChapName, Body, line);
+        case bodyState::ChapName:
+            if (lineClass == bodyState::Centred) {
+                emits(bodyState::ChapName, tagFlag::Body, line);
                 return;
             }
-            emits(ChapName, End);
-            state = ParBreak;
+            emits(bodyState::ChapName, tagFlag::End);
+            state = bodyState::ParBreak;
             continue;
 
         default:
             break;
         }
-        std::cout.flush();
-        std::cerr << "Internal error: state \"" << stateNames[state]
-                  << "\" not handled in etextBodyParserFilter.\n";
-        std::exit(1);
+        throw runFailure(1, "Internal error: state \"" + stateName(state) + "\" not handled in etextBodyParserFilter.");
     }
 }
 
@@ -211,33 +208,35 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
 void etextBodyParserFilter::eof()
 {
     switch (state) {
-    case PossTitle:
-        emits(Title, Void);
-        emits(Author, Void);
-        emitQueuedLines(Centred);
+    case bodyState::PossTitle:
+        emits(bodyState::Title, tagFlag::Void);
+        emits(bodyState::Author, tagFlag::Void);
+        emitQueuedLines(bodyState::Centred);
         break;
-    case PossChap:
-        emitQueuedLines(Centred);
+    case bodyState::PossChap:
+        emitQueuedLines(bodyState::Centred);
         break;
-    case TitleMark:
-        emits(Author, Void);
+    case bodyState::TitleMark:
+        emits(bodyState::Author, tagFlag::Void);
         break;
-    case ChapMark:
-        emits(ChapName, Void);
+    case bodyState::ChapMark:
+        emits(bodyState::ChapName, tagFlag::Void);
         break;
-    case Declarations:
-    case Author:
-    case ChapName:
-    case Text:
-    case Blockquote:
-    case RagRight:
-    case RagLeft:
-    case Table:
-        emits(state, End);
+    case bodyState::Declarations:
+    case bodyState::Author:
+    case bodyState::ChapName:
+    case bodyState::Text:
+    case bodyState::Blockquote:
+    case bodyState::RagRight:
+    case bodyState::RagLeft:
+    case bodyState::Table:
+        emits(state, tagFlag::End);
         break;
     default:
         break;
     }
-    emits(EndText, Void);
+    emits(bodyState::EndText, tagFlag::Void);
     textFilter::eof();
 }
+
+}  // namespace quirn

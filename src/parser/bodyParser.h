@@ -8,6 +8,8 @@
 #include "parser/taggedLine.h"
 #include "pipeline/textComponent.h"
 
+namespace quirn {
+
 class etextBodyParserFilter : public textFilter {
 public:
     etextBodyParserFilter() = default;
@@ -29,10 +31,12 @@ public:
 
 private:
     void dispatch(const std::string& line, bodyState lineClass);
-    void emits(bodyState kind, char flag, const std::string& text = std::string());
+    void emits(bodyState kind, tagFlag flag, const std::string& text = std::string());
     void emitQueuedLines(bodyState kind);
 
-    bodyState state = BeginText;
+    bodyState state = bodyState::BeginText;
     std::deque<std::string> lineQueue;
     std::string specialFilter;
 };
+
+}  // namespace quirn

@@ -7,9 +7,13 @@
 
 #include "parser/taggedLine.h"
 
+namespace quirn {
+
 namespace lineLayout {
 
 bodyState classify(const std::string& line);
 bool isSpecial(const std::string& line);
 
 }  // namespace lineLayout
+
+}  // namespace quirn

@@ -2,6 +2,8 @@
 
 #include "parser/taggedLine.h"
 
+namespace quirn {
+
 // Flag, a blank, the kind's name filled to 12 columns, then the text.
 void parserDiagnosticFilter::put(std::string line)
 {
@@ -15,3 +17,5 @@ void parserDiagnosticFilter::put(std::string line)
     if (line.size() > 2) logLine.append(line, 2, std::string::npos);
     emit(std::move(logLine), nullptr);
 }
+
+}  // namespace quirn

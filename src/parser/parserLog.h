@@ -3,8 +3,12 @@
 
 #include "pipeline/textComponent.h"
 
+namespace quirn {
+
 class parserDiagnosticFilter : public textFilter {
 public:
     std::string componentName() const override { return "parserDiagnosticFilter"; }
     void put(std::string line) override;
 };
+
+}  // namespace quirn

@@ -4,7 +4,9 @@
 
 #include <string>
 
-enum bodyState {
+namespace quirn {
+
+enum class bodyState : int {
     BeginText = 0,
     B4Title,
     Declarations,
@@ -33,20 +35,29 @@ constexpr int bodyStateCount = 20;
 extern const std::string stateNames[bodyStateCount];
 
 // The four flag characters of a tagged line.
-constexpr char Void = '-';
-constexpr char Begin = '{';
-constexpr char Body = ' ';
-constexpr char End = '}';
+enum class tagFlag : char { Void = '-', Begin = '{', Body = ' ', End = '}' };
 
-inline std::string makeTaggedLine(bodyState kind, char flag, const std::string& text = std::string())
+// The kind byte of a tagged line for KIND.
+constexpr char tagOf(bodyState kind) { return static_cast<char>('A' + static_cast<int>(kind)); }
+// The state a tag byte stands for; out of range for a foreign byte.
+constexpr bodyState stateOfTag(char tag) { return static_cast<bodyState>(static_cast<unsigned char>(tag) - 'A'); }
+// The flag of a tagged line of at least two bytes.
+inline tagFlag flagOf(const std::string& line) { return static_cast<tagFlag>(line[1]); }
+
+// Display name of a state.
+const std::string& stateName(bodyState state);
+
+inline std::string makeTaggedLine(bodyState kind, tagFlag flag, const std::string& text = std::string())
 {
     std::string line;
     line.reserve(text.size() + 2);
-    line += static_cast<char>('A' + kind);
-    line += flag;
+    line += tagOf(kind);
+    line += static_cast<char>(flag);
     line += text;
     return line;
 }
 
 // Display name for the kind byte of a tagged line, whatever its value.
 std::string tagDisplayName(char tag);
+
+}  // namespace quirn

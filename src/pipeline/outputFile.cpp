@@ -1,43 +1,18 @@
 #include "pipeline/outputFile.h"
 
-#include <cstdlib>
-#include <deque>
-#include <iostream>
+#include "pipeline/diagnostics.h"
 
-namespace {
+namespace quirn {
 
-std::deque<std::unique_ptr<outputFile>>& registry()
-{
-    static std::deque<std::unique_ptr<outputFile>> files;
-    return files;
-}
-
-}  // namespace
-
-void fatalRunError(const std::string& message)
-{
-    std::cout.flush();
-    std::cerr << message << '\n';
-    std::cerr.flush();
-    std::exit(2);
-}
-
-outputFile::outputFile(const std::string& name, bool binary) : fileName(name), stream(&file)
+outputFile::outputFile(const std::string& name, std::ostream& standardOutput) : fileName(name), stream(&file)
 {
     if (name == "-") {
-        stream = &std::cout;
+        stream = &standardOutput;
         return;
     }
     // Output is always written as bytes: Latin-1 text must reach the file unchanged.
-    (void)binary;
     file.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file.is_open()) fatalRunError("Cannot open output file \"" + name + "\".");
-}
-
-outputFile& outputFile::open(const std::string& name, bool binary)
-{
-    registry().push_back(std::make_unique<outputFile>(name, binary));
-    return *registry().back();
+    if (!file.is_open()) throw runFailure(2, "Cannot open output file \"" + name + "\".");
 }
 
 void outputFile::write(const char* data, std::size_t length)
@@ -79,26 +54,24 @@ std::string outputFile::failureMessage() const
 
 void outputFile::writeFailed() const
 {
-    fatalRunError(failureMessage());
+    throw runFailure(2, failureMessage());
 }
 
-// Every file is completed before any failure ends the run, so that one
-// failing file does not cost the others their last lines.
-void outputFile::closeAll()
+outputFile& outputFiles::open(const std::string& name)
+{
+    files.push_back(std::make_unique<outputFile>(name, *standardOutput));
+    return *files.back();
+}
+
+bool outputFiles::closeAll(diagnostics& log)
 {
     bool failed = false;
-    for (auto& entry : registry()) {
+    for (auto& entry : files) {
         if (entry->finish()) continue;
-        std::cerr << entry->failureMessage() << '\n';
+        log.message(entry->failureMessage());
         failed = true;
     }
-    if (failed) {
-        std::cerr.flush();
-        std::exit(2);
-    }
+    return !failed;
 }
 
-void outputFile::reset()
-{
-    registry().clear();
-}
+}  // namespace quirn

@@ -1,17 +1,17 @@
 #include "pipeline/streamEndpoints.h"
 
 #include <fstream>
-#include <iostream>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <utility>
 
-streamSource::streamSource(std::istream& in) : stream(&in) {}
+namespace quirn {
+
+streamSource::streamSource(std::istream& in) : standardInput(&in), stream(&in) {}
 
 void streamSource::openFile(const std::string& name)
 {
     if (name == "-") {
-        stream = &std::cin;
+        stream = standardInput;
         return;
     }
     // A directory opens like a file on this system but cannot be read.
@@ -20,7 +20,7 @@ void streamSource::openFile(const std::string& name)
     auto opened = std::make_unique<std::ifstream>();
     if (!isDirectory) opened->open(name, std::ios::in | std::ios::binary);
     if (isDirectory || !opened->is_open())
-        throw std::invalid_argument("Cannot open input file \"" + name + "\".");
+        throw runFailure(2, "Cannot open input file \"" + name + "\".");
     file = std::move(opened);
     stream = file.get();
 }
@@ -38,7 +38,7 @@ void streamSource::emit(std::string line, textComponent* destination)
     textSource::emit(std::move(line), destination);
 }
 
-streamSink::streamSink(const std::string& name) : stream(&outputFile::open(name)) {}
+streamSink::streamSink(const std::string& name, outputFiles& files) : stream(&files.open(name)) {}
 
 void streamSink::put(std::string line)
 {
@@ -61,3 +61,5 @@ void teeSquid::eof()
     secondOutput->eof();
     textFilter::eof();
 }
+
+}  // namespace quirn

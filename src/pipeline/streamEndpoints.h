@@ -8,6 +8,8 @@
 #include "pipeline/outputFile.h"
 #include "pipeline/textComponent.h"
 
+namespace quirn {
+
 // Reads lines from a file or the standard input. Only the newline ends a
 // line; every other byte, a carriage return or a zero byte included, is part
 // of it.
@@ -15,14 +17,15 @@ class streamSource : public textSource {
 public:
     explicit streamSource(std::istream& stream);
     std::string componentName() const override { return "streamSource"; }
-    // Reads NAME ("-" is the standard input); raises std::invalid_argument
-    // with the message the driver reports when it cannot be read.
+    // Reads NAME ("-" is the stream given at construction, the standard
+    // input); a file that cannot be read stops the run (status 2).
     void openFile(const std::string& name);
     void setStripEOL(bool strip) { stripEOL = strip; }
     bool get(std::string& line) override;
     void emit(std::string line, textComponent* destination = nullptr) override;
 
 private:
+    std::istream* standardInput;
     std::istream* stream;
     bool stripEOL = false;
     std::unique_ptr<std::ifstream> file;
@@ -31,7 +34,7 @@ private:
 // Writes each line and a line end to a file or the standard output.
 class streamSink : public textSink {
 public:
-    explicit streamSink(const std::string& name);
+    streamSink(const std::string& name, outputFiles& files);
     std::string componentName() const override { return "streamSink"; }
     void put(std::string line) override;
 
@@ -57,3 +60,5 @@ public:
 private:
     textComponent* secondOutput;
 };
+
+}  // namespace quirn

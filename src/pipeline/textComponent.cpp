@@ -6,6 +6,8 @@
 
 #include "pipeline/check.h"
 
+namespace quirn {
+
 const std::string fTypeName[4] = {"Undefined", "Source", "Filter", "Sink"};
 
 textComponent& textComponent::operator|(textComponent& destination)
@@ -44,25 +46,19 @@ void textComponent::eof()
     output->eof();
 }
 
-void textComponent::issueMessage(const std::string& message, std::ostream& stream)
+void textComponent::issueMessage(const std::string& message, diagnostics& log)
 {
-    // One write per message keeps messages whole on an unbuffered stream.
-    std::string text = std::to_string(getSourceLineNumber());
-    text.reserve(text.size() + message.size() + 3);
-    text += ": ";
-    text += message;
-    text += '\n';
-    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+    log.lineMessage(getSourceLineNumber(), message);
 }
 
 void textComponent::writeDescription(std::ostream& stream)
 {
-    stream << fTypeName[type] << ": " << componentName() << '\n';
+    stream << fTypeName[static_cast<int>(type)] << ": " << componentName() << '\n';
 }
 
 textSource::textSource()
 {
-    type = Source;
+    type = componentType::Source;
     source = this;
 }
 
@@ -80,12 +76,12 @@ void textSource::send()
 
 textFilter::textFilter()
 {
-    type = Filter;
+    type = componentType::Filter;
 }
 
 textSink::textSink()
 {
-    type = Sink;
+    type = componentType::Sink;
 }
 
 void textSink::put(std::string)
@@ -99,3 +95,5 @@ void textSink::setOutput(textComponent&)
 }
 
 void textSink::eof() {}
+
+}  // namespace quirn

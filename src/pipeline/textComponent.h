@@ -6,7 +6,11 @@
 #include <iosfwd>
 #include <string>
 
-enum componentType : std::int32_t { Undefined = 0, Source = 1, Filter = 2, Sink = 3 };
+#include "pipeline/diagnostics.h"
+
+namespace quirn {
+
+enum class componentType : std::int32_t { Undefined = 0, Source = 1, Filter = 2, Sink = 3 };
 
 // Display names of the stage kinds, indexed by componentType.
 extern const std::string fTypeName[4];
@@ -24,7 +28,8 @@ public:
     // Sends a line to DESTINATION, or to the attached output when that is null.
     virtual void emit(std::string line, textComponent* destination = nullptr);
     virtual void eof();
-    virtual void issueMessage(const std::string& message, std::ostream& stream);
+    // Reports MESSAGE about the source's current line to LOG.
+    virtual void issueMessage(const std::string& message, diagnostics& log);
     virtual void writeDescription(std::ostream& stream);
 
     // Attaches DESTINATION behind this stage and returns it, so that
@@ -40,7 +45,7 @@ protected:
     textComponent* output = nullptr;
     textComponent* source = nullptr;
     std::int32_t lineNumber = 0;
-    componentType type = Undefined;
+    componentType type = componentType::Undefined;
 };
 
 class textSource : public textComponent {
@@ -65,3 +70,5 @@ public:
     void setOutput(textComponent& destination) override;
     void eof() override;
 };
+
+}  // namespace quirn

@@ -9,19 +9,22 @@
 #include "../conditioning/stageHarness.h"
 #include "audit/auditFilter.h"
 
+using namespace quirn;
+
 using lines = std::vector<std::string>;
 
 namespace {
 
-constexpr int everything = -1;
-constexpr int generationSet = ~auditFilter::SpecialCommands;
+constexpr auditCriteria everything = auditFilter::allCriteria;
+constexpr auditCriteria generationSet = ~auditFilter::SpecialCommands;
 
 // Audits INPUT with CRITERIA (maximum length 70) and returns the log; every
 // line must reach the next stage unchanged.
-std::string audit(int criteria, const lines& input)
+std::string audit(auditCriteria criteria, const lines& input)
 {
     std::ostringstream log;
-    auditFilter stage(70, log, criteria);
+    diagnostics messages(log);
+    auditFilter stage(70, messages, criteria);
     lines passed = harness::through(stage, input);
     EXPECT_EQ(passed, input) << "the audit changed or dropped a line";
     return log.str();
@@ -29,7 +32,7 @@ std::string audit(int criteria, const lines& input)
 
 struct auditCase {
     const char* what;
-    int criteria;
+    auditCriteria criteria;
     lines input;
     std::string log;
 };
@@ -78,8 +81,8 @@ TEST(AuditFilter, TrailingHyphen)
 
 TEST(AuditFilter, TabsAndInvalidCharacters)
 {
-    const int both = auditFilter::TabCharacters | auditFilter::InvalidCharacters | auditFilter::ISOCharacters;
-    const int invalidOnly = auditFilter::InvalidCharacters | auditFilter::ISOCharacters;
+    const auditCriteria both = auditFilter::TabCharacters | auditFilter::InvalidCharacters | auditFilter::ISOCharacters;
+    const auditCriteria invalidOnly = auditFilter::InvalidCharacters | auditFilter::ISOCharacters;
     runCases({
         {"tab with tab criterion: no invalid-character message", both, {"abcd\tx\ty"},
          "1: Line contains tab character in column 5.\n1: Line contains tab character in column 7.\n"
@@ -111,7 +114,8 @@ TEST(AuditFilter, LineLength)
     });
 
     std::ostringstream log;
-    auditFilter shorter(70, log, auditFilter::LineLength);
+    diagnostics messages(log);
+    auditFilter shorter(70, messages, auditFilter::LineLength);
     shorter.setMaxLength(10);
     harness::through(shorter, {"0123456789", "0123456789A"});
     EXPECT_EQ(log.str(), "2: Line (length 11) exceeds maximum of 10 characters.\n2: 0123456789A\n");
@@ -119,7 +123,7 @@ TEST(AuditFilter, LineLength)
 
 TEST(AuditFilter, DubiousCentring)
 {
-    const int centring = auditFilter::DubiousCentring;
+    const auditCriteria centring = auditFilter::DubiousCentring;
     const std::string tenAnd48 = repeat(' ', 10) + repeat('c', 48);  // right margin 12
     const std::string tenAnd47 = repeat(' ', 10) + repeat('c', 47);  // right margin 13
     const std::string tooLong = repeat(' ', 3) + repeat('c', 72);    // right margin -5
@@ -142,7 +146,7 @@ TEST(AuditFilter, DubiousCentring)
 
 TEST(AuditFilter, EmbeddedSpace)
 {
-    const int embedded = auditFilter::EmbeddedSpace;
+    const auditCriteria embedded = auditFilter::EmbeddedSpace;
     runCases({
         {"two blanks between words", embedded, {"word  word"},
          "1: Line contains extra embedded space in column 5.\n1: word  word\n"},

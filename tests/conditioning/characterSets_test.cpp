@@ -10,6 +10,8 @@
 #include "conditioning/characterSets.h"
 #include "stageHarness.h"
 
+using namespace quirn;
+
 using harness::through;
 using lines = std::vector<std::string>;
 

@@ -7,6 +7,8 @@
 #include "conditioning/lineCleaning.h"
 #include "stageHarness.h"
 
+using namespace quirn;
+
 using harness::through;
 using lines = std::vector<std::string>;
 

@@ -8,6 +8,8 @@
 #include "conditioning/sectionSeparator.h"
 #include "stageHarness.h"
 
+using namespace quirn;
+
 using harness::listSource;
 using harness::recordingSink;
 using lines = std::vector<std::string>;

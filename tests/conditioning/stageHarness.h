@@ -8,6 +8,7 @@
 
 #include "pipeline/textComponent.h"
 
+namespace quirn {
 namespace harness {
 
 class listSource : public textSource {
@@ -68,3 +69,4 @@ inline std::vector<std::string> through(textComponent& stage, std::vector<std::s
 }
 
 }  // namespace harness
+}  // namespace quirn

@@ -16,6 +16,8 @@
 
 #include "driver/driver.h"
 
+using namespace quirn;
+
 namespace {
 
 // Swallows the messages, so that the fuzzer spends its time converting.

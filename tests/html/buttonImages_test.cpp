@@ -10,6 +10,8 @@
 
 #include "html/buttonImages.h"
 
+using namespace quirn;
+
 namespace {
 
 struct rgb {

@@ -3,11 +3,13 @@
 // refusals.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
 #include "html/htmlGenerator.h"
+
+using namespace quirn;
 
 namespace {
 
@@ -16,10 +18,31 @@ struct translationCase {
     std::string expected;
 };
 
+// The options the next generator is made with: output name "unit".
+options testOptions;
+
+options unitOptions(bool singleFile = false)
+{
+    options settings = testOptions;
+    settings.output = "unit";
+    settings.singleFile = singleFile;
+    return settings;
+}
+
+// A generator that opens no file for what these tests translate.
+struct generatorRig {
+    explicit generatorRig(bool singleFile = false) : sink(unitOptions(singleFile), log, files) {}
+    std::ostringstream messages;
+    diagnostics log{messages};
+    std::ostringstream standardOutput;
+    outputFiles files{standardOutput};
+    HTMLGenerationSink sink;
+};
+
 class htmlTranslation : public ::testing::Test {
 protected:
-    void SetUp() override { resetSettings(); }
-    void TearDown() override { resetSettings(); }
+    void SetUp() override { testOptions = options(); }
+    void TearDown() override { testOptions = options(); }
 };
 
 TEST(htmlQuoting, escapesMarkupAndControlBytesOnly)
@@ -52,14 +75,14 @@ TEST_F(htmlTranslation, appliesInlineRulesToOneLine)
         {"Quoi? \xabOui\xbb Non!\xbb, a:b", "Quoi? \xabOui\xbb Non!\xbb, a:b"},
     };
     for (const auto& c : cases) {
-        HTMLGenerationSink sink("unit", false);
-        EXPECT_EQ(sink.translateHTMLString(c.input), c.expected) << c.input;
+        generatorRig rig;
+        EXPECT_EQ(rig.sink.translateHTMLString(c.input), c.expected) << c.input;
     }
 }
 
 TEST_F(htmlTranslation, frenchSpacingLeavesReferencesAlone)
 {
-    frenchPunct = true;
+    testOptions.frenchPunctuation = true;
     const std::vector<translationCase> cases = {
         {"Quoi?", "Quoi&nbsp;?"},
         {"\xabOui\xbb", "\xab&nbsp;Oui&nbsp;\xbb"},
@@ -73,14 +96,15 @@ TEST_F(htmlTranslation, frenchSpacingLeavesReferencesAlone)
         {"\\(a? b\\) c?", "<table bgcolor=\"#FFA0A0\"><tr><td>a? b</table> c&nbsp;?"},
     };
     for (const auto& c : cases) {
-        HTMLGenerationSink sink("unit", false);
-        EXPECT_EQ(sink.translateHTMLString(c.input), c.expected) << c.input;
+        generatorRig rig;
+        EXPECT_EQ(rig.sink.translateHTMLString(c.input), c.expected) << c.input;
     }
 }
 
 TEST_F(htmlTranslation, italicsAndPassagesCarryAcrossLines)
 {
-    HTMLGenerationSink sink("unit", false);
+    generatorRig rig;
+    HTMLGenerationSink& sink = rig.sink;
     EXPECT_EQ(sink.translateHTMLString("begin _italic"), "begin <i> italic");
     EXPECT_EQ(sink.translateHTMLString("still italic_ done"), "still italic</i> done");
     EXPECT_EQ(sink.translateHTMLString("math \\(x_"), "math <table bgcolor=\"#FFA0A0\"><tr><td>x_");
@@ -89,7 +113,8 @@ TEST_F(htmlTranslation, italicsAndPassagesCarryAcrossLines)
 
 TEST_F(htmlTranslation, singleFileNotesStayInline)
 {
-    HTMLGenerationSink sink("unit", true);
+    generatorRig rig(true);
+    HTMLGenerationSink& sink = rig.sink;
     EXPECT_EQ(sink.translateHTMLString("See [note] here."),
               "See<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">note"
               "</font></small>]</span> here.");
@@ -129,24 +154,37 @@ TEST(htmlUtilitiesDeathTest, pruneIndentRefusesEmptyText)
     EXPECT_DEATH(HTMLGenerationSink::pruneIndent(""), "s!=\"\"");
 }
 
-TEST(htmlGeneratorDeathTest, refusesStandardOutput)
+TEST(htmlGenerator, refusesStandardOutput)
 {
-    EXPECT_EXIT(HTMLGenerationSink("-", false), ::testing::ExitedWithCode(1),
-                "^Cannot write HTML document set to standard output\\.\n$");
+    options settings;
+    std::ostringstream messages, standardOutput;
+    diagnostics log(messages);
+    outputFiles files(standardOutput);
+    try {
+        HTMLGenerationSink sink(settings, log, files);
+        ADD_FAILURE() << "made a generator for the standard output";
+    } catch (const runFailure& failure) {
+        EXPECT_EQ(failure.status(), 1);
+        EXPECT_EQ(std::string(failure.what()), "Cannot write HTML document set to standard output.");
+    }
 }
 
-TEST(htmlGeneratorDeathTest, stopsOnStatesTheParserNeverSends)
+TEST(htmlGenerator, stopsOnStatesTheParserNeverSends)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"B ", "B4 Title"},  {"D{", "Poss Title"}, {"E}", "Title mark"}, {"H-", "Par break"},
         {"N ", "Poss Chap"}, {"Q-", "Chap mark"},  {"S}", "End para"},
     };
     for (const auto& c : cases) {
-        HTMLGenerationSink sink("unit", false);
-        const char flag = c.first[1];
-        std::string expected = "^\\*\\*\\* State " + c.second + " " + (flag == ' ' ? "" : "\\") + flag +
-                               " not handled in HTMLGenerationSink \\*\\*\\*\n$";
-        EXPECT_EXIT(sink.put(c.first), ::testing::ExitedWithCode(1), expected) << c.first;
+        generatorRig rig;
+        try {
+            rig.sink.put(c.first);
+            ADD_FAILURE() << c.first << " was handled";
+        } catch (const runFailure& failure) {
+            EXPECT_EQ(failure.status(), 1);
+            EXPECT_EQ(std::string(failure.what()),
+                      "*** State " + c.second + " " + c.first[1] + " not handled in HTMLGenerationSink ***");
+        }
     }
 }
 

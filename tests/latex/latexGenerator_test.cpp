@@ -3,13 +3,15 @@
 // line streams that the parser would not produce in a whole run.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
 #include "latex/latexGenerator.h"
 #include "parser/taggedLine.h"
 #include "pipeline/textComponent.h"
+
+using namespace quirn;
 
 namespace {
 
@@ -30,14 +32,27 @@ public:
     std::vector<std::string> lines;
 };
 
+// Default options, with a date of the length ctime writes.
+options datedOptions()
+{
+    options settings;
+    settings.runDate = "Mon Dec 14 01:07:38 2026";
+    return settings;
+}
+
+// The options the next rig's generator is made with.
+options testOptions = datedOptions();
+
 // A generator joined behind a source (its messages are labelled with the
 // source's line number, 0 here) and in front of a recording sink.
 struct rig {
-    rig()
+    explicit rig(const options& settings = testOptions) : generator(settings, log)
     {
         source | generator;
         generator | sink;
     }
+    std::ostringstream messages;
+    diagnostics log{messages};
     silentSource source;
     LaTeXGenerationFilter generator;
     recordingSink sink;
@@ -45,7 +60,7 @@ struct rig {
 
 class LaTeXGeneratorTest : public ::testing::Test {
 protected:
-    void TearDown() override { resetSettings(); }
+    void TearDown() override { testOptions = datedOptions(); }
 };
 
 struct quoteCase {
@@ -61,9 +76,8 @@ void runQuoteCases(const std::vector<quoteCase>& cases)
         SCOPED_TRACE(c.what);
         rig r;
         std::vector<std::string> actual;
-        testing::internal::CaptureStderr();
         for (const std::string& line : c.lines) actual.push_back(r.generator.quoteLaTeXString(line));
-        std::string messages = testing::internal::GetCapturedStderr();
+        std::string messages = r.messages.str();
         EXPECT_EQ(actual, c.expected);
         EXPECT_EQ(messages, c.messages);
     }
@@ -145,7 +159,7 @@ TEST_F(LaTeXGeneratorTest, WritesTheArgumentFormsInsideFootnotes)
 
 TEST_F(LaTeXGeneratorTest, FrenchPunctuationTakesASmallTie)
 {
-    frenchPunct = true;
+    testOptions.frenchPunctuation = true;
     runQuoteCases({
         {"signs at a clause end",
          {"Quoi? Non! Ah: oui; bien?, fin?\tet?"},
@@ -158,7 +172,7 @@ TEST_F(LaTeXGeneratorTest, FrenchPunctuationTakesASmallTie)
 
 TEST_F(LaTeXGeneratorTest, BabelCopiesLatin1)
 {
-    babelon = true;
+    testOptions.babel = true;
     runQuoteCases({
         {"Latin-1 copied", {"caf\xe9 \xabOui\xbb"}, {"caf\xe9 \xabOui\xbb"}},
         {"the no-break space a tie, C1 controls still dropped", {"a\xa0\x85z"}, {"a~z"}},
@@ -196,8 +210,8 @@ TEST_F(LaTeXGeneratorTest, RulesFireAfterAPlainRunOfAnyLength)
     const std::string run = "Ab,c'd(e)f=g*h/7";
     for (bool babel : {false, true}) {
         for (bool french : {false, true}) {
-            babelon = babel;
-            frenchPunct = french;
+            testOptions.babel = babel;
+            testOptions.frenchPunctuation = french;
             for (std::size_t length = 0; length <= run.size(); length++) {
                 const std::string prefix = run.substr(0, length);
                 for (const form& f : forms) {
@@ -231,9 +245,8 @@ TEST_F(LaTeXGeneratorTest, AFaultySubstituteIsReportedTwice)
                              "<><><>Special:LaTeX Substitute //x/<><><>"}) {
         SCOPED_TRACE(line);
         rig r;
-        testing::internal::CaptureStderr();
         EXPECT_TRUE(r.generator.isSubstitution(line));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(r.messages.str(),
                   std::string("0: Invalid LaTeX Substitute special\n0: ") + line + "\n");
         EXPECT_EQ(r.generator.quoteLaTeXString("xa"), "xa");
     }
@@ -242,9 +255,8 @@ TEST_F(LaTeXGeneratorTest, AFaultySubstituteIsReportedTwice)
 std::vector<std::string> generate(const std::vector<std::string>& tagged, std::string* messages = nullptr)
 {
     rig r;
-    testing::internal::CaptureStderr();
     for (const std::string& line : tagged) r.generator.put(line);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = r.messages.str();
     if (messages != nullptr) *messages = err;
     std::vector<std::string> lines = r.sink.lines;
     // The dated comment is the second line.
@@ -257,7 +269,7 @@ std::vector<std::string> generate(const std::vector<std::string>& tagged, std::s
 
 TEST_F(LaTeXGeneratorTest, TableLinesReadAsInTheText)
 {
-    frenchPunct = true;
+    testOptions.frenchPunctuation = true;
     EXPECT_EQ(generate({"A-", "F-", "G-", "M{", "M   _a_ [b] -- ... ~^ |<> \"q\" $&%#{}\\(x\\) ?",
                         "M  \x01\t\xe9\xbd\x85\xa0|", "M}", "I{", "I _i_ ?", "I}", "T-"}),
               (std::vector<std::string>{"\\documentclass{book}", "%", "\\frenchspacing", "\\begin{document}", "",
@@ -268,8 +280,8 @@ TEST_F(LaTeXGeneratorTest, TableLinesReadAsInTheText)
 
 TEST_F(LaTeXGeneratorTest, TableKeepsLatin1UnderBabel)
 {
-    babelon = true;
-    babelang = "french";
+    testOptions.babel = true;
+    testOptions.babelLanguage = "french";
     std::vector<std::string> out = generate({"A-", "F-", "G-", "M{", "M   \xe9\xa0 x\xd7" "2", "M}", "T-"});
     ASSERT_EQ(out.size(), 11u);
     EXPECT_EQ(out[2], "\\usepackage[french]{babel}");
@@ -332,29 +344,51 @@ TEST_F(LaTeXGeneratorTest, ArgumentsOfTitleAuthorAndChapterAvoidVerb)
     EXPECT_EQ(out[15], "g\\verb+~+h");
 }
 
+// The failure a tagged line makes the generator throw; status 0 if none.
+runFailure failureOf(const std::string& tagged)
+{
+    rig r;
+    try {
+        r.generator.put(tagged);
+    } catch (const runFailure& failure) {
+        return failure;
+    }
+    return runFailure(0, "");
+}
+
 TEST_F(LaTeXGeneratorTest, UnhandledStatesEndTheRun)
 {
-    for (bodyState kind : {B4Title, PossTitle, TitleMark, ParBreak, PossChap, ChapMark, EndPara}) {
-        SCOPED_TRACE(stateNames[kind]);
-        EXPECT_EXIT(
-            {
-                rig r;
-                r.generator.put(makeTaggedLine(kind, Begin));
-            },
-            ::testing::ExitedWithCode(1),
-            "^\\*\\*\\* State " + stateNames[kind] + " \\{ not handled in LaTeXGenerationFilter \\*\\*\\*\n$");
+    for (bodyState kind : {bodyState::B4Title, bodyState::PossTitle, bodyState::TitleMark, bodyState::ParBreak,
+                           bodyState::PossChap, bodyState::ChapMark, bodyState::EndPara}) {
+        SCOPED_TRACE(stateName(kind));
+        runFailure failure = failureOf(makeTaggedLine(kind, tagFlag::Begin));
+        EXPECT_EQ(failure.status(), 1);
+        EXPECT_EQ(std::string(failure.what()),
+                  "*** State " + stateName(kind) + " { not handled in LaTeXGenerationFilter ***");
     }
-    EXPECT_EXIT(
-        {
-            rig r;
-            r.generator.put("z ");
-        },
-        ::testing::ExitedWithCode(1), "not handled in LaTeXGenerationFilter");
+    runFailure failure = failureOf("z ");
+    EXPECT_EQ(failure.status(), 1);
+    EXPECT_EQ(std::string(failure.what()), "*** State unknown (tag 122)   not handled in LaTeXGenerationFilter ***");
+}
+
+TEST_F(LaTeXGeneratorTest, TwoGeneratorsKeepTheirOwnOptions)
+{
+    options french;
+    french.frenchPunctuation = true;
+    french.babel = true;
+    french.babelLanguage = "french";
+    rig plain(options{}), spaced(french);
+    for (rig* r : {&plain, &spaced})
+        for (const char* line : {"A-", "F-", "G-", "I{", "I Quoi? caf\xe9", "I}", "T-"}) r->generator.put(line);
+    EXPECT_EQ(plain.sink.lines[2], "\\begin{document}");
+    EXPECT_EQ(plain.sink.lines[4], "Quoi? caf\\'{e}");
+    EXPECT_EQ(spaced.sink.lines[2], "\\usepackage[french]{babel}");
+    EXPECT_EQ(spaced.sink.lines[7], "Quoi{\\small~}? caf\xe9");
 }
 
 TEST_F(LaTeXGeneratorTest, VerboseCountsEveryLineEmitted)
 {
-    verbose = true;
+    testOptions.verbose = true;
     std::string messages;
     std::vector<std::string> out = generate({"A-", "F-", "G-", "I{", "I a", "I}", "T-"}, &messages);
     EXPECT_EQ(out.size(), 6u);

@@ -3,14 +3,17 @@
 // text: streams ending inside a passage, a footnote or a heading.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
 #include "palm/palmGenerator.h"
 #include "parser/taggedLine.h"
 #include "pipeline/textComponent.h"
+
+using namespace quirn;
 
 namespace {
 
@@ -36,20 +39,26 @@ public:
 
 class palmTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { useOptions(options()); }
+
+    // A new generator with SETTINGS in the chain.
+    void useOptions(const options& settings)
     {
-        resetSettings();
-        source | palm | sink;
+        generator = std::make_unique<PalmGenerationFilter>(settings, log);
+        palm = generator.get();
+        source | *palm | sink;
     }
-    void TearDown() override { resetSettings(); }
 
     void send(const std::vector<std::string>& stream)
     {
-        for (const std::string& line : stream) palm.put(line);
+        for (const std::string& line : stream) palm->put(line);
     }
 
+    std::ostringstream messages;
+    diagnostics log{messages};
     idleSource source;
-    PalmGenerationFilter palm;
+    std::unique_ptr<PalmGenerationFilter> generator;
+    PalmGenerationFilter* palm = nullptr;
     documentSink sink;
 };
 
@@ -111,9 +120,11 @@ class quotePalmStringTest : public palmTest, public ::testing::WithParamInterfac
 TEST_P(quotePalmStringTest, converts)
 {
     const quoteCase& c = GetParam();
-    frenchPunct = c.french;
-    if (c.table) palm.put(makeTaggedLine(Table, Begin));
-    EXPECT_EQ(palm.quotePalmString(c.text), c.expected);
+    options settings;
+    settings.frenchPunctuation = c.french;
+    useOptions(settings);
+    if (c.table) palm->put(makeTaggedLine(bodyState::Table, tagFlag::Begin));
+    EXPECT_EQ(palm->quotePalmString(c.text), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, quotePalmStringTest, ::testing::ValuesIn(quoteCases),
@@ -121,48 +132,46 @@ INSTANTIATE_TEST_SUITE_P(cases, quotePalmStringTest, ::testing::ValuesIn(quoteCa
 
 TEST_F(palmTest, italicsAndMathCarryAcrossLines)
 {
-    EXPECT_EQ(palm.quotePalmString("_open"), "\\iopen");
-    EXPECT_EQ(palm.quotePalmString("still\\(x_1"), "still\\\\(x_1");
-    EXPECT_EQ(palm.quotePalmString("y_2\\) closed_"), "y_2\\\\) closed\\i");
+    EXPECT_EQ(palm->quotePalmString("_open"), "\\iopen");
+    EXPECT_EQ(palm->quotePalmString("still\\(x_1"), "still\\\\(x_1");
+    EXPECT_EQ(palm->quotePalmString("y_2\\) closed_"), "y_2\\\\) closed\\i");
 }
 
 TEST_F(palmTest, footnoteSpanningLinesReturnsTheOpeningLineWithTheClosingOne)
 {
-    EXPECT_EQ(palm.quotePalmString("See [the note"), "the note");
-    EXPECT_EQ(palm.quotePalmString("goes on"), "goes on");
-    EXPECT_EQ(palm.quotePalmString("here] and on."), "See" + reference1 + " and on.");
+    EXPECT_EQ(palm->quotePalmString("See [the note"), "the note");
+    EXPECT_EQ(palm->quotePalmString("goes on"), "goes on");
+    EXPECT_EQ(palm->quotePalmString("here] and on."), "See" + reference1 + " and on.");
 }
 
 TEST_F(palmTest, italicsAndQuotesAreRestoredAfterAFootnote)
 {
-    EXPECT_EQ(palm.quotePalmString("_a \"b [c _d \"e] f\" g_"),
+    EXPECT_EQ(palm->quotePalmString("_a \"b [c _d \"e] f\" g_"),
               "\\ia \\a147b" + reference1 + " f\\a148 g\\i");
 }
 
 TEST_F(palmTest, bracketMessages)
 {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(palm.quotePalmString("a]b"), "ab");
-    EXPECT_EQ(palm.quotePalmString("x [y [z] w] v"), "x" + reference1 + " v");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(palm->quotePalmString("a]b"), "ab");
+    EXPECT_EQ(palm->quotePalmString("x [y [z] w] v"), "x" + reference1 + " v");
+    EXPECT_EQ(messages.str(),
               "0: Mismatched end of footnote (\"]\") bracket.\n"
               "0: Cannot nest footnotes in Palm Markup Language output.\n");
 }
 
 TEST_F(palmTest, substitutionsApplyToReturnedTextOnly)
 {
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(palm.isSubstitution("<><><>Special:Palm Substitute /cat/dog/<><><>"));
-    EXPECT_FALSE(palm.isSubstitution("<><><>Special:Palm substitute /cat/dog/<><><>"));
-    EXPECT_TRUE(palm.isSubstitution("<><><>Special:Palm Substitute //cow/<><><>"));
-    EXPECT_TRUE(palm.isSubstitution("<><><>Special:Palm Substitute /a/b<><><>"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_TRUE(palm->isSubstitution("<><><>Special:Palm Substitute /cat/dog/<><><>"));
+    EXPECT_FALSE(palm->isSubstitution("<><><>Special:Palm substitute /cat/dog/<><><>"));
+    EXPECT_TRUE(palm->isSubstitution("<><><>Special:Palm Substitute //cow/<><><>"));
+    EXPECT_TRUE(palm->isSubstitution("<><><>Special:Palm Substitute /a/b<><><>"));
+    EXPECT_EQ(messages.str(),
               "0: Invalid Palm Substitute special\n"
               "0: <><><>Special:Palm Substitute //cow/<><><>\n"
               "0: Invalid Palm Substitute special\n"
               "0: <><><>Special:Palm Substitute /a/b<><><>\n");
-    EXPECT_EQ(palm.quotePalmString("cat [cat] cat"), "dog" + reference1 + " dog");
-    palm.put(makeTaggedLine(EndText, Void));
+    EXPECT_EQ(palm->quotePalmString("cat [cat] cat"), "dog" + reference1 + " dog");
+    palm->put(makeTaggedLine(bodyState::EndText, tagFlag::Void));
     // The note text of the closing line keeps its cat.
     EXPECT_NE(sink.document.find("\\b1.\\b  cat\n"), std::string::npos) << sink.document;
 }
@@ -227,9 +236,8 @@ class streamEndTest : public palmTest, public ::testing::WithParamInterface<stre
 TEST_P(streamEndTest, nothingCollectedIsDropped)
 {
     const streamCase& c = GetParam();
-    testing::internal::CaptureStderr();
-    send(c.stream);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+        send(c.stream);
+    EXPECT_EQ(messages.str(), c.messages);
     EXPECT_EQ(sink.document, c.document);
 }
 
@@ -238,10 +246,17 @@ INSTANTIATE_TEST_SUITE_P(cases, streamEndTest, ::testing::ValuesIn(streamCases),
 
 TEST_F(palmTest, unhandledStateEndsTheRunWithStatusOne)
 {
-    EXPECT_EXIT(palm.put("B-"), ::testing::ExitedWithCode(1),
-                "^\\*\\*\\* State B4 Title - not handled in PalmGenerationFilter \\*\\*\\*\n$");
-    EXPECT_EXIT(palm.put("S "), ::testing::ExitedWithCode(1),
-                "^\\*\\*\\* State End para   not handled in PalmGenerationFilter \\*\\*\\*\n$");
+    for (const auto& c : std::vector<std::pair<std::string, std::string>>{
+             {"B-", "*** State B4 Title - not handled in PalmGenerationFilter ***"},
+             {"S ", "*** State End para   not handled in PalmGenerationFilter ***"}}) {
+        try {
+            palm->put(c.first);
+            ADD_FAILURE() << c.first << " was handled";
+        } catch (const runFailure& failure) {
+            EXPECT_EQ(failure.status(), 1);
+            EXPECT_EQ(std::string(failure.what()), c.second);
+        }
+    }
 }
 
 }  // namespace

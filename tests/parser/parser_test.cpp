@@ -8,6 +8,8 @@
 #include "parser/bodyParser.h"
 #include "parser/parserLog.h"
 
+using namespace quirn;
+
 namespace {
 
 class collectSink : public textSink {
@@ -52,28 +54,28 @@ const std::string centredWord = "                                  I";
 TEST(ClassifyLine, LayoutClasses)
 {
     struct { std::string line; bodyState expected; } cases[] = {
-        {"", ParBreak},
-        {"Unindented text", Text},
-        {"=====", Text},
-        {" one space", RagRight},
-        {" " + std::string(69, 'x'), RagRight},
-        {"  two   with gap", Table},
-        {"  two with single  and double", Centred},
-        {"    four spaces", Blockquote},
-        {"    four   with gap", Blockquote},
-        {"   three", Centred},
-        {"   ===", TitleMark},
-        {"   ==", Centred},
-        {"   ---", ChapMark},
-        {"  ---", ChapMark},
-        {"   -=-", Centred},
-        {"   word ---", Centred},
-        {"     " + std::string(65, 'x'), RagLeft},
-        {"     " + std::string(66, 'x'), Centred},
-        {"  " + std::string(68, 'x'), RagLeft},
-        {"     " + std::string(65, '='), RagLeft},
-        {"      ", Centred},
-        {std::string(70, ' '), RagLeft},
+        {"", bodyState::ParBreak},
+        {"Unindented text", bodyState::Text},
+        {"=====", bodyState::Text},
+        {" one space", bodyState::RagRight},
+        {" " + std::string(69, 'x'), bodyState::RagRight},
+        {"  two   with gap", bodyState::Table},
+        {"  two with single  and double", bodyState::Centred},
+        {"    four spaces", bodyState::Blockquote},
+        {"    four   with gap", bodyState::Blockquote},
+        {"   three", bodyState::Centred},
+        {"   ===", bodyState::TitleMark},
+        {"   ==", bodyState::Centred},
+        {"   ---", bodyState::ChapMark},
+        {"  ---", bodyState::ChapMark},
+        {"   -=-", bodyState::Centred},
+        {"   word ---", bodyState::Centred},
+        {"     " + std::string(65, 'x'), bodyState::RagLeft},
+        {"     " + std::string(66, 'x'), bodyState::Centred},
+        {"  " + std::string(68, 'x'), bodyState::RagLeft},
+        {"     " + std::string(65, '='), bodyState::RagLeft},
+        {"      ", bodyState::Centred},
+        {std::string(70, ' '), bodyState::RagLeft},
     };
     for (const auto& c : cases) EXPECT_EQ(etextBodyParserFilter::classifyLine(c.line), c.expected) << '"' << c.line << '"';
 }
@@ -223,11 +225,11 @@ TEST(ParserLog, ColumnsAndFilling)
     parserDiagnosticFilter log;
     collectSink sink;
     log | sink;
-    log.put(makeTaggedLine(BeginText, Void));
-    log.put(makeTaggedLine(Text, Begin));
-    log.put(makeTaggedLine(Declarations, Body, "<><><>Special:HTML x<><><>"));
-    log.put(makeTaggedLine(Title, Body, "   Spaced"));
-    log.put(makeTaggedLine(EndText, Void));
+    log.put(makeTaggedLine(bodyState::BeginText, tagFlag::Void));
+    log.put(makeTaggedLine(bodyState::Text, tagFlag::Begin));
+    log.put(makeTaggedLine(bodyState::Declarations, tagFlag::Body, "<><><>Special:HTML x<><><>"));
+    log.put(makeTaggedLine(bodyState::Title, tagFlag::Body, "   Spaced"));
+    log.put(makeTaggedLine(bodyState::EndText, tagFlag::Void));
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"- Begin text  ", "{ Text        ",
                                                     "  Declarations<><><>Special:HTML x<><><>",
                                                     "  Title          Spaced", "- End text    "}));

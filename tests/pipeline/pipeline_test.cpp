@@ -11,6 +11,8 @@
 #include "pipeline/streamEndpoints.h"
 #include "pipeline/textComponent.h"
 
+using namespace quirn;
+
 namespace {
 
 // Records every line and end of input it receives, with the source line
@@ -59,6 +61,8 @@ std::string exceptionMessage(const std::function<void()>& action)
         action();
     } catch (const std::invalid_argument& failure) {
         return failure.what();
+    } catch (const runFailure& failure) {
+        return "status " + std::to_string(failure.status()) + ": " + failure.what();
     }
     return "(no exception)";
 }
@@ -114,7 +118,8 @@ TEST(StageModel, LineNumbersCountThroughATee)
     EXPECT_EQ(source.getSourceLineNumber(), 3);
 
     std::ostringstream messages;
-    filter.issueMessage("after the run", messages);
+    diagnostics log(messages);
+    filter.issueMessage("after the run", log);
     EXPECT_EQ(messages.str(), "3: after the run\n");
 }
 
@@ -165,8 +170,8 @@ TEST(StreamSource, MissingFileRaisesTheDriversMessage)
     std::istringstream in;
     streamSource source(in);
     EXPECT_EQ(exceptionMessage([&] { source.openFile("/nonexistent/book.etx"); }),
-              "Cannot open input file \"/nonexistent/book.etx\".");
-    EXPECT_EQ(exceptionMessage([&] { source.openFile("/"); }), "Cannot open input file \"/\".");
+              "status 2: Cannot open input file \"/nonexistent/book.etx\".");
+    EXPECT_EQ(exceptionMessage([&] { source.openFile("/"); }), "status 2: Cannot open input file \"/\".");
 }
 
 TEST(HeatSink, CountsNothing)

@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "latex/textSubstituter.h"
+#include "text/textSubstituter.h"
+
+using namespace quirn;
 
 namespace {
 

@@ -3,9 +3,13 @@
 // trailing no-break space is text, not layout).
 #pragma once
 
+namespace quirn {
+
 // The six white-space bytes of the C locale: blank, tab, line feed,
 // vertical tab, form feed and carriage return.
 inline bool isWhiteSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
+
+}  // namespace quirn

@@ -5,6 +5,8 @@
 #include <deque>
 #include <string>
 
+namespace quirn {
+
 class textSubstituter {
 public:
     void addSubstitution(const std::string& from, const std::string& to);
@@ -25,3 +27,5 @@ enum class substituteSpecial { NotSubstitute, Valid, Invalid };
 // for a valid one. An empty search text is invalid: it would match
 // everywhere and replace nothing meaningful.
 substituteSpecial parseSubstituteSpecial(const std::string& line, std::string& from, std::string& to);
+
+}  // namespace quirn

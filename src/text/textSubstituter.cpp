@@ -1,6 +1,8 @@
-#include "latex/textSubstituter.h"
+#include "text/textSubstituter.h"
 
-#include "parser/bodyParser.h"
+#include "text/specialLine.h"
+
+namespace quirn {
 
 void textSubstituter::addSubstitution(const std::string& from, const std::string& to)
 {
@@ -36,7 +38,7 @@ std::string textSubstituter::substitute(std::string s) const
 substituteSpecial parseSubstituteSpecial(const std::string& line, std::string& from, std::string& to)
 {
     static const std::string keyword = "Substitute ";
-    std::string command = etextBodyParserFilter::specialCommand(line);
+    std::string command = specialLine::command(line);
     if (command.compare(0, keyword.size(), keyword) != 0) return substituteSpecial::NotSubstitute;
     std::size_t first = command.find_first_not_of(' ', keyword.size());
     if (first == std::string::npos) return substituteSpecial::Invalid;
@@ -50,3 +52,5 @@ substituteSpecial parseSubstituteSpecial(const std::string& line, std::string& f
     to = command.substr(second + 1, third - second - 1);
     return substituteSpecial::Valid;
 }
+
+}  // namespace quirn

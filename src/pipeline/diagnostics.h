@@ -1,0 +1,40 @@
+// Where every message of a run goes, and how a stage stops a run.
+#pragma once
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+namespace quirn {
+
+// The run's message stream. Each message is written whole, in one write, so
+// that messages stay whole and in order on an unbuffered stream.
+class diagnostics {
+public:
+    explicit diagnostics(std::ostream& output) : stream(&output) {}
+    diagnostics(const diagnostics&) = delete;
+    diagnostics& operator=(const diagnostics&) = delete;
+
+    // TEXT and a line end.
+    void message(const std::string& text);
+    // "LINE: TEXT" and a line end: a finding about an input line.
+    void lineMessage(long long line, const std::string& text);
+    void flush() { stream->flush(); }
+
+private:
+    std::ostream* stream;
+};
+
+// Thrown by a stage that cannot go on; only the driver turns it into the
+// run's exit status. An empty message means the failure was reported
+// already.
+class runFailure : public std::runtime_error {
+public:
+    runFailure(int status, const std::string& message) : std::runtime_error(message), exitStatus(status) {}
+    int status() const { return exitStatus; }
+
+private:
+    int exitStatus;
+};
+
+}  // namespace quirn

@@ -1,0 +1,35 @@
+// What a run was asked to do: made once by the driver from the command line
+// and handed to each stage that depends on it, so that two runs with
+// different options can exist side by side.
+#pragma once
+
+#include <string>
+
+namespace quirn {
+
+enum class outputFormat { LaTeX, HTML, Palm };
+
+struct options {
+    outputFormat format = outputFormat::LaTeX;
+    bool clean = false;          // write the conditioned text back
+    bool check = false;          // audit only
+    bool asciiOnly = false;      // every byte above 0x7E is a finding
+    bool babel = false;          // LaTeX: the babel package and Latin-1 input
+    std::string babelLanguage;   // its language, as given
+    bool frenchPunctuation = false;
+    bool singleFile = false;     // HTML: one file instead of a document set
+    bool dosCharacters = false;  // the input is in code page 850
+    bool flattenISO = false;     // Latin-1 letters reduced to ASCII
+    bool specialStrip = false;   // special command lines removed
+    bool verbose = false;
+    bool debugParser = false;     // a parser log is written
+    std::string debugParserFile;
+    std::string savePrologueFile;
+    std::string saveEpilogueFile;
+    std::string input = "-";
+    std::string output = "-";
+    // The date in the comment that heads every generated document.
+    std::string runDate;
+};
+
+}  // namespace quirn
