@@ -95,9 +95,9 @@ struct convention {
 constexpr char32_t punctuationFirst = 0x2000;
 const convention punctuation[0x70] = {
     // U+2000..U+200A: en quad to hair space; U+200B..U+200D: zero-width
-    // space and (non-)joiner; U+200E, U+200F: direction marks.
+    // space and (non-)joiner; U+200E, U+200F: direction marks, as invisible.
     {" ", 1}, {" ", 1}, {" ", 1}, {" ", 1}, {" ", 1}, {" ", 1}, {" ", 1}, {" ", 1},
-    {" ", 1}, {" ", 1}, {" ", 1}, {"", 0}, {"", 0}, {"", 0}, {nullptr, 0}, {nullptr, 0},
+    {" ", 1}, {" ", 1}, {" ", 1}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0},
     // U+2010..U+2013: hyphen, non-breaking hyphen, figure dash, en dash;
     // U+2014, U+2015: em dash, horizontal bar; U+2018..U+201B single and
     // U+201C..U+201F double quotation marks, low-9 and reversed ones too.
@@ -111,9 +111,10 @@ const convention punctuation[0x70] = {
     {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
     {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
     {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
-    // U+205F: medium mathematical space; U+2060: word joiner.
+    // U+205F: medium mathematical space; U+2060: word joiner; U+2061..U+2064:
+    // invisible mathematical operators.
     {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {" ", 1},
-    {"", 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
+    {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
 };
 
 // The etext convention for a character outside ISO 8859-1, where it

@@ -94,6 +94,7 @@ TEST(Utf8Decoder, WritesTheTypographicCharactersInTheEtextConventions)
         {0x2000, " "},  {0x2002, " "},  {0x2003, " "},  {0x2009, " "},  {0x200A, " "},  // width spaces
         {0x202F, " "},  {0x205F, " "},  {0x3000, " "},  {0x1680, " "},
         {0x200B, ""},   {0x200C, ""},   {0x200D, ""},   {0x2060, ""},   {0xFEFF, ""},   // zero width
+        {0x200E, ""},   {0x200F, ""},   {0x2062, ""},                           // invisible marks
         {0xFF1F, "?"},                                                          // a question mark, not a loss
     };
     utf8Decoder decoder;
