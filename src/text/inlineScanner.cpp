@@ -1,0 +1,256 @@
+#include "text/inlineScanner.h"
+
+#include "text/bytes.h"
+
+namespace quirn {
+
+namespace {
+
+constexpr unsigned char openingGuillemetByte = 0xAB;
+constexpr unsigned char closingGuillemetByte = 0xBB;
+
+bool isFrenchSign(unsigned char b)
+{
+    return b == '?' || b == '!' || b == ':' || b == ';';
+}
+
+}  // namespace
+
+inlineRules latexInlineRules(bool french)
+{
+    inlineRules rules;
+    rules.french = french;
+    return rules;
+}
+
+inlineRules htmlInlineRules(bool french)
+{
+    inlineRules rules;
+    // A browser sets dashes, ellipses and quotes as they are typed.
+    rules.dashes = rules.ellipses = rules.quotes = false;
+    rules.french = french;
+    rules.closingGuillemetIsSign = true;
+    rules.openingGuillemet = true;
+    rules.noteOwnItalics = true;
+    return rules;
+}
+
+inlineRules palmInlineRules(bool french)
+{
+    inlineRules rules;
+    rules.french = french;
+    rules.clauseEndBlankOnly = true;
+    rules.closingGuillemetAfterText = true;
+    rules.openingGuillemet = true;
+    rules.noteOwnItalics = true;
+    rules.noteOwnQuotes = true;
+    return rules;
+}
+
+inlineRules palmTableInlineRules(bool french)
+{
+    inlineRules rules = palmInlineRules(french);
+    rules.italics = rules.mathematics = rules.notes = false;
+    rules.dashes = rules.ellipses = rules.quotes = false;
+    return rules;
+}
+
+inlineScanner::inlineScanner(const inlineRules& rules) : row(rules)
+{
+    buildTable();
+}
+
+void inlineScanner::setRules(const inlineRules& rules)
+{
+    row = rules;
+    buildTable();
+}
+
+// The bytes that may start a token, whatever follows them. Inside
+// mathematics only "\)" counts, which the backslash covers.
+void inlineScanner::buildTable()
+{
+    for (unsigned char& entry : starts) entry = 0;
+    auto mark = [this](unsigned char b, unsigned char bit) { starts[b] |= bit; };
+    constexpr unsigned char inText = 1, inMath = 2;
+    if (row.mathematics) mark('\\', inText | inMath);
+    if (row.italics) mark('_', inText);
+    if (row.notes) {
+        mark('[', inText);
+        mark(']', inText);
+        mark(' ', inText);
+    }
+    if (row.dashes) mark('-', inText);
+    if (row.ellipses) mark('.', inText);
+    if (row.quotes) mark('"', inText);
+    if (row.french) {
+        for (unsigned char b : {'?', '!', ':', ';'}) mark(b, inText);
+        if (row.closingGuillemetIsSign || row.closingGuillemetAfterText) mark(closingGuillemetByte, inText);
+        if (row.openingGuillemet) mark(openingGuillemetByte, inText);
+    }
+}
+
+std::size_t inlineScanner::plainEnd(std::string_view line, std::size_t i) const
+{
+    const unsigned char bit = mathOpen ? 2 : 1;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(line.data());
+    const std::size_t n = line.size();
+    while (i + 4 <= n && !((starts[s[i]] | starts[s[i + 1]] | starts[s[i + 2]] | starts[s[i + 3]]) & bit)) i += 4;
+    while (i < n && !(starts[s[i]] & bit)) i++;
+    return i;
+}
+
+void inlineScanner::closeNotes()
+{
+    if (depth > 0) {
+        if (row.noteOwnItalics) italicOpen = savedItalic;
+        if (row.noteOwnQuotes) quoteIsOpen = savedQuote;
+    }
+    depth = 0;
+}
+
+void inlineScanner::scan(std::string_view line, std::vector<inlineToken>& out)
+{
+    out.clear();
+    const std::size_t n = line.size();
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(line.data());
+    std::size_t runStart = 0;
+    std::size_t i = 0;
+    auto push = [&](inlineKind kind, std::size_t begin, std::size_t end, std::int32_t noteDepth = 0,
+                    bool noteItalic = false) {
+        if (begin > runStart)
+            out.push_back({inlineKind::Plain, static_cast<std::uint32_t>(runStart),
+                           static_cast<std::uint32_t>(begin), 0, false});
+        out.push_back({kind, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), noteDepth,
+                       noteItalic});
+        runStart = end;
+    };
+    // Whether the byte at J ends a French clause (the line's end does).
+    auto clauseEnds = [&](std::size_t j) {
+        if (j >= n) return true;
+        const unsigned char b = s[j];
+        if (b == ' ' || b == closingGuillemetByte || b == ',') return true;
+        return !row.clauseEndBlankOnly && isWhiteSpace(static_cast<char>(b));
+    };
+
+    for (;;) {
+        i = plainEnd(line, i);
+        if (i >= n) break;
+        const unsigned char c = s[i];
+        const bool next = i + 1 < n;
+
+        if (c == '\\') {
+            if (row.mathematics && next && (s[i + 1] == '(' || s[i + 1] == ')')) {
+                mathOpen = s[i + 1] == '(';
+                push(mathOpen ? inlineKind::MathOpen : inlineKind::MathClose, i, i + 2);
+                i += 2;
+                continue;
+            }
+            i++;
+            continue;
+        }
+        if (mathOpen) {
+            i++;
+            continue;
+        }
+        switch (c) {
+        case '_':
+            italicOpen = !italicOpen;
+            push(italicOpen ? inlineKind::ItalicOpen : inlineKind::ItalicClose, i, i + 1);
+            i++;
+            continue;
+        case '[':
+        case ' ': {
+            // A note opens at a bracket with two bytes after the start of
+            // the match, taking up to two blanks before it with it.
+            std::size_t bracket = i;
+            if (c == ' ') {
+                if (next && s[i + 1] == '[')
+                    bracket = i + 1;
+                else if (next && s[i + 1] == ' ' && i + 2 < n && s[i + 2] == '[')
+                    bracket = i + 2;
+                else {
+                    i++;
+                    continue;
+                }
+            }
+            if (i + 2 >= n) {
+                i++;
+                continue;
+            }
+            if (depth == 0) {
+                savedItalic = italicOpen;
+                savedQuote = quoteIsOpen;
+                if (row.noteOwnItalics) italicOpen = false;
+                if (row.noteOwnQuotes) quoteIsOpen = false;
+            }
+            depth++;
+            push(inlineKind::NoteOpen, i, bracket + 1, depth);
+            i = bracket + 1;
+            continue;
+        }
+        case ']':
+            if (depth == 0) {
+                push(inlineKind::StrayClose, i, i + 1);
+            } else {
+                const std::int32_t closing = depth;
+                bool noteItalic = false;
+                if (depth == 1) {
+                    noteItalic = row.noteOwnItalics && italicOpen;
+                    closeNotes();
+                } else {
+                    depth--;
+                }
+                push(inlineKind::NoteClose, i, i + 1, closing, noteItalic);
+            }
+            i++;
+            continue;
+        case '-':
+            if (next && s[i + 1] == '-') {
+                push(inlineKind::Dash, i, i + 2);
+                i += 2;
+                continue;
+            }
+            break;
+        case '.':
+            if (i + 2 < n && s[i + 1] == '.' && s[i + 2] == '.') {
+                push(inlineKind::Ellipsis, i, i + 3);
+                i += 3;
+                continue;
+            }
+            break;
+        case '"':
+            quoteIsOpen = !quoteIsOpen;
+            push(quoteIsOpen ? inlineKind::QuoteOpen : inlineKind::QuoteClose, i, i + 1);
+            i++;
+            continue;
+        case openingGuillemetByte:
+            if (next && !isWhiteSpace(static_cast<char>(s[i + 1]))) {
+                push(inlineKind::GuillemetOpen, i, i + 1);
+                i++;
+                continue;
+            }
+            break;
+        case closingGuillemetByte:
+            if ((row.closingGuillemetIsSign && clauseEnds(i + 1)) || (row.closingGuillemetAfterText && i > 0)) {
+                push(inlineKind::FrenchSign, i, i + 1);
+                i++;
+                continue;
+            }
+            break;
+        default:
+            if (isFrenchSign(c) && clauseEnds(i + 1)) {
+                push(inlineKind::FrenchSign, i, i + 1);
+                i++;
+                continue;
+            }
+            break;
+        }
+        i++;
+    }
+    if (n > runStart)
+        out.push_back(
+            {inlineKind::Plain, static_cast<std::uint32_t>(runStart), static_cast<std::uint32_t>(n), 0, false});
+}
+
+}  // namespace quirn

@@ -1,0 +1,122 @@
+// The one reading of the inline conventions of a text line: italics,
+// mathematics, footnotes, dashes, ellipses, double quotes and French
+// spacing. Every generator reads its lines through an inlineScanner and only
+// maps the tokens to its own markup; where the formats read a convention
+// differently, the difference is a field of the format's inlineRules.
+//
+// The scanner keeps what carries from line to line: open italics and
+// mathematics, the depth of open notes and the double-quote alternation.
+// Bytes that no convention claims come as plain runs, to be escaped by the
+// format as it escapes text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace quirn {
+
+enum class inlineKind : unsigned char {
+    Plain,          // text[begin, end) as it stands
+    ItalicOpen,     // "_"
+    ItalicClose,    // "_"
+    MathOpen,       // "\(": every one, whether mathematics was open or not
+    MathClose,      // "\)": likewise
+    NoteOpen,       // "[", with the one or two blanks before it; depth: after opening (1: outermost)
+    NoteClose,      // "]" that closes a note; depth: before closing (1: outermost)
+    StrayClose,     // "]" that closes no note
+    Dash,           // "--"
+    Ellipsis,       // "..."
+    QuoteOpen,      // '"'
+    QuoteClose,     // '"'
+    FrenchSign,     // "?", "!", ":" or ";" at a clause end; "»" where the format reads it so
+    GuillemetOpen,  // "«" before text
+};
+
+struct inlineToken {
+    inlineKind kind;
+    // The bytes of the line the token stands for.
+    std::uint32_t begin;
+    std::uint32_t end;
+    // NoteOpen, NoteClose: see inlineKind.
+    std::int32_t depth;
+    // NoteClose of a format whose notes have italics of their own: those
+    // italics were still open where the note closed.
+    bool noteItalicOpen;
+};
+
+// How one format reads the conventions: a row of the rule table.
+struct inlineRules {
+    bool italics = true;
+    bool mathematics = true;
+    bool notes = true;
+    bool dashes = true;
+    bool ellipses = true;
+    bool quotes = true;
+    bool french = false;
+    // What may follow a French sign for it to end a clause, besides the end
+    // of the line, "»" and ",": any white-space byte, or the blank only.
+    bool clauseEndBlankOnly = false;
+    // "»" before a clause end takes its space like the other signs.
+    bool closingGuillemetIsSign = false;
+    // "»" takes its space wherever it follows something on the line.
+    bool closingGuillemetAfterText = false;
+    // "«" before anything but white space takes a space after it.
+    bool openingGuillemet = false;
+    // A note starts with italics and quotes of its own, and the text's
+    // return when it closes.
+    bool noteOwnItalics = false;
+    bool noteOwnQuotes = false;
+};
+
+// The rule table: one row per format, French spacing on or off.
+inlineRules latexInlineRules(bool french);
+inlineRules htmlInlineRules(bool french);
+inlineRules palmInlineRules(bool french);
+// Palm table lines: only the French spacing applies.
+inlineRules palmTableInlineRules(bool french);
+
+class inlineScanner {
+public:
+    explicit inlineScanner(const inlineRules& rules);
+
+    void setRules(const inlineRules& rules);
+    const inlineRules& rules() const { return row; }
+
+    // The tokens of LINE, in order, into OUT (emptied first). Plain runs
+    // cover every byte no convention claims; together the tokens cover the
+    // line.
+    void scan(std::string_view line, std::vector<inlineToken>& out);
+
+    bool italic() const { return italicOpen; }
+    bool math() const { return mathOpen; }
+    std::int32_t noteDepth() const { return depth; }
+    bool quoteOpen() const { return quoteIsOpen; }
+
+    // A new passage starts its double quotes afresh.
+    void resetQuotes() { quoteIsOpen = false; }
+    // Sets the italics and mathematics state directly, for formats that
+    // close and reopen them around their own markup.
+    void setItalic(bool open) { italicOpen = open; }
+    void setMath(bool open) { mathOpen = open; }
+    // Forgets every open note: the format has closed them itself. The
+    // text's italics and quotes return as a closing bracket returns them.
+    void closeNotes();
+
+private:
+    // Where the run of bytes from I on that start no token ends.
+    std::size_t plainEnd(std::string_view line, std::size_t i) const;
+    void buildTable();
+
+    inlineRules row;
+    // For each byte: whether it may start a token under the current row.
+    unsigned char starts[256];
+    bool italicOpen = false;
+    bool mathOpen = false;
+    bool quoteIsOpen = false;
+    std::int32_t depth = 0;
+    bool savedItalic = false;
+    bool savedQuote = false;
+};
+
+}  // namespace quirn
