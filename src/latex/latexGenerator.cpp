@@ -2,31 +2,22 @@
 
 #include <utility>
 
-#include "text/printable.h"
 #include "conditioning/characterSets.h"
-#include "text/programInfo.h"
 #include "latex/texform.h"
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
 #include "pipeline/check.h"
+#include "text/printable.h"
+#include "text/programInfo.h"
 
 namespace quirn {
 
 namespace {
 
-// Characters written between two dollar signs outside mathematics.
-constexpr const char* mathModeQuoted = "|<>";
-// Signs that take a small tie before them under French spacing.
-constexpr const char* punctuation = "?!:;";
-// Characters that always take a backslash, also inside mathematics.
-constexpr const char* quotedCharacters = "$&%#";
-// Characters that take a backslash outside mathematics.
-constexpr const char* quotedTextCharacters = "{}";
-
-constexpr bool isWhiteControl(unsigned char b) { return b == 0x09 || (b >= 0x0A && b <= 0x0D); }
-
-// What may follow a sign for it to count as ending a clause.
-constexpr bool endsFrenchClause(unsigned char b) { return isWhiteControl(b) || b == ' ' || b == 0xBB || b == ','; }
+constexpr bool isWhiteControl(unsigned char b)
+{
+    return b == 0x09 || (b >= 0x0A && b <= 0x0D);
+}
 
 // Latin-1 characters that the latin1 input encoding accepts only in
 // mathematics: the signs, the superscripts and the micro sign.
@@ -35,73 +26,47 @@ constexpr bool isMathOnlyLatin1(unsigned char b)
     return b == 0xAC || b == 0xB1 || b == 0xB2 || b == 0xB3 || b == 0xB5 || b == 0xB9 || b == 0xD7 || b == 0xF7;
 }
 
-// The sets above as bits of one table, looked up instead of searched.
-enum : unsigned char { InMathModeQuoted = 1, InPunctuation = 2, InQuotedCharacters = 4, InQuotedTextCharacters = 8 };
-
-// How a byte reads to the quoting in one state of it. A Plain byte is
-// copied as it stands whatever its neighbours, with one exception that the
-// scan checks for: a blank or two before a bracket open a footnote. A Dash,
-// Dot or Sign is copied too unless the bytes after it make a dash, an
-// ellipsis or a clause end; any other byte takes a rule of its own.
-enum : unsigned char { Plain, Special, Bracket, Dash, Dot, Sign };
-
-struct byteTables {
-    unsigned char sets[256];
-    // Outside mathematics, by latin1 input encoding (2) and French spacing (1).
-    unsigned char text[4][256];
-    unsigned char math[256];
+// Which bytes of a plain run are copied as they stand: the rest take a rule
+// of the escaping. A bracket is copied, but a backslash before one must not
+// join it, so every byte after a backslash goes through the rules one by one.
+struct escapeTables {
+    // Outside mathematics, without the latin1 input encoding and with it.
+    bool text[2][256];
+    bool math[256];
 };
 
-constexpr void markClass(unsigned char (&table)[256], const char* set, unsigned char value)
-{
-    for (; *set != '\0'; ++set) table[static_cast<unsigned char>(*set)] = value;
-}
-
-constexpr void fillClasses(unsigned char (&table)[256], bool math, bool babel, bool french)
+constexpr void fillCopied(bool (&table)[256], bool math, bool babel)
 {
     for (int b = 0; b < 256; b++) {
         const unsigned char u = static_cast<unsigned char>(b);
         const bool copied = (u >= 0x20 && u < 0x7F) || isWhiteControl(u);
         // The latin1 input encoding takes a letter of the text as it stands.
         const bool latin1Letter = babel && !math && u >= 0xA1 && !isMathOnlyLatin1(u);
-        table[b] = copied || latin1Letter ? Plain : Special;
+        table[b] = copied || latin1Letter;
     }
-    // The backslash may start mathematics, and a backslash copied as it
-    // stands depends on what its next character is written as.
-    markClass(table, "\\~", Special);
-    markClass(table, quotedCharacters, Special);
+    // A backslash copied as it stands depends on what its next character
+    // is written as.
+    for (char c : {'\\', '~', '$', '&', '%', '#'}) table[static_cast<unsigned char>(c)] = false;
     if (math) return;
-    markClass(table, "_]^\"", Special);
-    markClass(table, mathModeQuoted, Special);
-    markClass(table, quotedTextCharacters, Special);
-    if (french) markClass(table, punctuation, Sign);
-    table[static_cast<unsigned char>('[')] = Bracket;
-    table[static_cast<unsigned char>('-')] = Dash;
-    table[static_cast<unsigned char>('.')] = Dot;
+    for (char c : {'^', '|', '<', '>', '{', '}'}) table[static_cast<unsigned char>(c)] = false;
 }
 
-constexpr void addToSet(unsigned char (&table)[256], const char* set, unsigned char bit)
+constexpr escapeTables makeEscapeTables()
 {
-    for (; *set != '\0'; ++set) table[static_cast<unsigned char>(*set)] |= bit;
-}
-
-constexpr byteTables makeByteTables()
-{
-    byteTables t{};
-    addToSet(t.sets, mathModeQuoted, InMathModeQuoted);
-    addToSet(t.sets, punctuation, InPunctuation);
-    addToSet(t.sets, quotedCharacters, InQuotedCharacters);
-    addToSet(t.sets, quotedTextCharacters, InQuotedTextCharacters);
-    for (int variant = 0; variant < 4; variant++) fillClasses(t.text[variant], false, variant >= 2, variant % 2 == 1);
-    fillClasses(t.math, true, false, false);
+    escapeTables t{};
+    fillCopied(t.text[0], false, false);
+    fillCopied(t.text[1], false, true);
+    fillCopied(t.math, true, false);
     return t;
 }
 
-constexpr byteTables tables = makeByteTables();
+constexpr escapeTables escapes = makeEscapeTables();
 
-bool isOneOf(char c, unsigned char set) { return (tables.sets[static_cast<unsigned char>(c)] & set) != 0; }
+// A long line is read in parts of this many tokens, so that what is held
+// for it does not grow with it.
+constexpr std::size_t tokensPerPart = 4096;
 
-} // namespace
+}  // namespace
 
 void LaTeXGenerationFilter::put(std::string line)
 {
@@ -112,9 +77,7 @@ void LaTeXGenerationFilter::put(std::string line)
     text.erase(0, 2);
 
     switch (stateOfTag(tag)) {
-    case bodyState::BeginText:
-        writePreamble();
-        break;
+    case bodyState::BeginText: writePreamble(); break;
     case bodyState::Declarations:
         if (flag == tagFlag::Body) {
             QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
@@ -145,7 +108,7 @@ void LaTeXGenerationFilter::put(std::string line)
         case tagFlag::Begin:
             closeOpenGroups();
             emit(std::string());
-            quoteOpen = false;
+            scanner.resetQuotes();
             break;
         case tagFlag::Body:
             if (lineLayout::isSpecial(text))
@@ -157,23 +120,15 @@ void LaTeXGenerationFilter::put(std::string line)
         case tagFlag::Void: break;
         }
         break;
-    case bodyState::Blockquote:
-        generateAlignedParagraph("quote", flag, std::move(text), "");
-        break;
-    case bodyState::RagRight:
-        generateAlignedParagraph("flushleft", flag, std::move(text), "\\\\");
-        break;
-    case bodyState::RagLeft:
-        generateAlignedParagraph("flushright", flag, std::move(text), "\\\\");
-        break;
+    case bodyState::Blockquote: generateAlignedParagraph("quote", flag, std::move(text), ""); break;
+    case bodyState::RagRight: generateAlignedParagraph("flushleft", flag, std::move(text), "\\\\"); break;
+    case bodyState::RagLeft: generateAlignedParagraph("flushright", flag, std::move(text), "\\\\"); break;
     case bodyState::Table:
         if (flag == tagFlag::Begin) inTable = true;
         generateAlignedParagraph("verbatim", flag, std::move(text), "");
         if (flag == tagFlag::End) inTable = false;
         break;
-    case bodyState::Centred:
-        generateAlignedParagraph("center", flag, std::move(text), "\\\\");
-        break;
+    case bodyState::Centred: generateAlignedParagraph("center", flag, std::move(text), "\\\\"); break;
     case bodyState::ChapNum:
         // LaTeX numbers the chapters itself.
         break;
@@ -195,20 +150,21 @@ void LaTeXGenerationFilter::put(std::string line)
             break;
         }
         break;
-    case bodyState::EndText:
-        finishDocument();
-        break;
-    default:
-        notHandled(tag, flag);
+    case bodyState::EndText: finishDocument(); break;
+    default: notHandled(tag, flag);
     }
 }
 
 void LaTeXGenerationFilter::notHandled(char tag, tagFlag flag) const
 {
-    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) + " not handled in LaTeXGenerationFilter ***");
+    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) +
+                            " not handled in LaTeXGenerationFilter ***");
 }
 
-void LaTeXGenerationFilter::emitq(std::string text) { emit(quoteTextLine(std::move(text))); }
+void LaTeXGenerationFilter::emitq(std::string text)
+{
+    emit(quoteTextLine(std::move(text)));
+}
 
 namespace {
 
@@ -218,7 +174,7 @@ std::size_t leadingBlanks(const std::string& line)
     return first == std::string::npos ? line.size() : first;
 }
 
-} // namespace
+}  // namespace
 
 std::string LaTeXGenerationFilter::quoteTextLine(std::string text)
 {
@@ -226,12 +182,12 @@ std::string LaTeXGenerationFilter::quoteTextLine(std::string text)
     std::string reopening;
     if (reopenItalic) {
         reopening += "{\\it ";
-        italicActive = true;
+        scanner.setItalic(true);
         reopenItalic = false;
     }
     if (reopenMath) {
         reopening += "\\(";
-        inMath = true;
+        scanner.setMath(true);
         reopenMath = false;
     }
     std::string quoted = quoteLaTeXString(std::move(text));
@@ -247,20 +203,20 @@ std::string LaTeXGenerationFilter::quoteTextLine(std::string text)
 void LaTeXGenerationFilter::closeOpenGroups()
 {
     std::string closing;
-    if (inMath) {
+    if (scanner.math()) {
         closing += "\\)";
-        inMath = false;
+        scanner.setMath(false);
         reopenMath = true;
     }
-    if (italicActive) {
+    if (scanner.italic()) {
         closing += "}";
-        italicActive = false;
+        scanner.setItalic(false);
         reopenItalic = true;
     }
-    if (footnoteDepth > 0) {
+    if (scanner.noteDepth() > 0) {
         issueMessage("Footnote not closed at end of passage.", log);
-        closing.append(static_cast<std::size_t>(footnoteDepth), '}');
-        footnoteDepth = 0;
+        closing.append(static_cast<std::size_t>(scanner.noteDepth()), '}');
+        scanner.closeNotes();
     }
     if (!closing.empty()) emit(std::move(closing));
 }
@@ -273,7 +229,7 @@ void LaTeXGenerationFilter::generateAlignedParagraph(const char* environment, ta
         closeOpenGroups();
         emit(std::string());
         emit(std::string("\\begin{") + environment + "}");
-        quoteOpen = false;
+        scanner.resetQuotes();
         lineBroken = false;
         openEnvironment = environment;
         break;
@@ -289,9 +245,9 @@ void LaTeXGenerationFilter::generateAlignedParagraph(const char* environment, ta
                 lineBroken = true;
                 // The line break ends a paragraph line, which mathematics
                 // cannot span: it goes on at the start of the next line.
-                if (inMath) {
+                if (scanner.math()) {
                     quoted += "\\)";
-                    inMath = false;
+                    scanner.setMath(false);
                     reopenMath = true;
                 }
             }
@@ -318,7 +274,7 @@ void LaTeXGenerationFilter::protectFromLineBreak(std::string& quoted) const
         quoted.insert(start, "{}");
     const std::size_t lastOther = quoted.find_last_not_of('\\');
     const std::size_t trailing = quoted.size() - (lastOther == std::string::npos ? 0 : lastOther + 1);
-    if (trailing % 2 == 1) quoted += inMath ? "backslash{}" : "textbackslash{}";
+    if (trailing % 2 == 1) quoted += scanner.math() ? "backslash{}" : "textbackslash{}";
 }
 
 void LaTeXGenerationFilter::handleSpecial(const std::string& text)
@@ -393,15 +349,15 @@ void LaTeXGenerationFilter::finishDocument()
         inTable = false;
     }
     std::string closing;
-    if (inMath) closing += "\\)";
-    if (italicActive) closing += "}";
-    if (footnoteDepth > 0) {
+    if (scanner.math()) closing += "\\)";
+    if (scanner.italic()) closing += "}";
+    if (scanner.noteDepth() > 0) {
         issueMessage("Unclosed footnote at end of text.", log);
-        closing.append(static_cast<std::size_t>(footnoteDepth), '}');
+        closing.append(static_cast<std::size_t>(scanner.noteDepth()), '}');
     }
-    inMath = false;
-    italicActive = false;
-    footnoteDepth = 0;
+    scanner.setMath(false);
+    scanner.setItalic(false);
+    scanner.closeNotes();
     if (!closing.empty()) emit(std::move(closing));
     if (argumentOpen) closeArgument();
     if (!openEnvironment.empty()) {
@@ -421,7 +377,7 @@ void LaTeXGenerationFilter::finishDocument()
 void LaTeXGenerationFilter::appendArgumentSafe(std::string& result, const char* form) const
 {
     // Text commands complain in mathematics; a box takes them back to text.
-    if (inMath) {
+    if (mathHere) {
         result += "\\mbox{";
         result += form;
         result += "}";
@@ -458,38 +414,60 @@ std::string LaTeXGenerationFilter::quoteTableString(const std::string& text) con
     return substituted(std::move(result));
 }
 
-std::size_t LaTeXGenerationFilter::plainRunEnd(const std::string& text, std::size_t i) const
+std::size_t LaTeXGenerationFilter::copiedRunEnd(const std::string& text, std::size_t i, std::size_t end) const
 {
-    const std::size_t n = text.size();
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* classes = inMath ? tables.math : tables.text[(opts.babel ? 2 : 0) + (opts.frenchPunctuation ? 1 : 0)];
-    const std::size_t start = i;
-    for (;;) {
-        while (i + 4 <= n && (classes[s[i]] | classes[s[i + 1]] | classes[s[i + 2]] | classes[s[i + 3]]) == Plain)
-            i += 4;
-        while (i < n && classes[s[i]] == Plain) i++;
-        if (i == n) return i;
-        switch (classes[s[i]]) {
-        case Bracket:
-            // The footnote it opens starts at the blanks before it.
-            if (i > start && s[i - 1] == ' ') {
-                i--;
-                if (i > start && s[i - 1] == ' ') i--;
+    const bool* copied = mathHere ? escapes.math : escapes.text[opts.babel ? 1 : 0];
+    while (i + 4 <= end && copied[s[i]] && copied[s[i + 1]] && copied[s[i + 2]] && copied[s[i + 3]]) i += 4;
+    while (i < end && copied[s[i]]) i++;
+    return i;
+}
+
+// A backslash copied from the text is read by LaTeX together with the
+// character after it. Where that character is not copied as it stands, the
+// backslash would join the markup written for it ("\}" would keep a
+// footnote open, "\\footnote{" would open a stray group), so it is then
+// written as the backslash sign. A backslash in front of a character that
+// takes one anyway already is its escape. STEP is how the character C was
+// written from MARK on, WASMATH whether mathematics was open before it.
+void LaTeXGenerationFilter::settleBackslash(quoteStep step, char c, std::size_t mark, bool wasMath, std::string& result)
+{
+    if (openBackslash != std::string::npos) {
+        if (step == quoteStep::Escaped)
+            result.erase(mark, 1);
+        else if (step != quoteStep::Copied || c == '[' || c == ']')
+            result.insert(openBackslash + 1, openBackslashInMath ? "backslash{}" : "textbackslash{}");
+        openBackslash = std::string::npos;
+    } else if (step == quoteStep::Copied && c == '\\') {
+        openBackslash = mark;
+        openBackslashInMath = wasMath;
+    }
+}
+
+void LaTeXGenerationFilter::quotePlain(const std::string& text, std::size_t i, std::size_t end, std::string& result)
+{
+    while (i < end) {
+        if (openBackslash == std::string::npos) {
+            // Bytes copied as they stand go over in one piece.
+            const std::size_t runEnd = copiedRunEnd(text, i, end);
+            if (runEnd > i) {
+                result.append(text, i, runEnd - i);
+                i = runEnd;
+                if (i == end) break;
             }
-            return i;
-        case Dash:
-            if (i + 1 < n && s[i + 1] == '-') return i;
-            break;
-        case Dot:
-            if (i + 1 < n && s[i + 1] == '.') return i;
-            break;
-        case Sign:
-            if (i + 1 == n || endsFrenchClause(s[i + 1])) return i;
-            break;
-        default: return i;
         }
+        const std::size_t mark = result.size();
+        const char c = text[i];
+        settleBackslash(escapeCharacter(c, result), c, mark, mathHere, result);
         i++;
     }
+}
+
+void LaTeXGenerationFilter::writeMarkup(const char* markup, char c, std::string& result)
+{
+    const std::size_t mark = result.size();
+    result += markup;
+    settleBackslash(quoteStep::Markup, c, mark, mathHere, result);
 }
 
 std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
@@ -497,56 +475,71 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
     if (inTable) return quoteTableString(text);
 
     const std::size_t n = text.size();
-    std::size_t i = plainRunEnd(text, 0);
+    mathHere = scanner.math();
+    depthHere = scanner.noteDepth();
+    std::size_t scanned = scanner.scanPart(text, 0, tokens, tokensPerPart);
     // A line that no rule touches is its own LaTeX form.
-    if (i == n) return substituted(std::move(text));
+    if (scanned == n && tokens.size() == 1 && tokens[0].kind == inlineKind::Plain && copiedRunEnd(text, 0, n) == n)
+        return substituted(std::move(text));
 
     std::string result;
     result.reserve(n + n / 4 + 16);
-    result.append(text, 0, i);
-    // A backslash copied from the text is read by LaTeX together with the
-    // character after it. Where that character is not copied as it stands,
-    // the backslash would join the markup written for it ("\}" would keep a
-    // footnote open, "\\footnote{" would open a stray group), so it is then
-    // written as the backslash sign. A backslash in front of a character
-    // that takes one anyway already is its escape.
-    std::size_t openBackslash = std::string::npos;
-    bool openBackslashInMath = false;
-    while (i < n) {
-        if (openBackslash == std::string::npos) {
-            // Bytes copied as they stand go over in one piece.
-            const std::size_t end = plainRunEnd(text, i);
-            if (end > i) {
-                result.append(text, i, end - i);
-                i = end;
-                if (i == n) break;
+    openBackslash = std::string::npos;
+    for (;;) {
+        for (const inlineToken& token : tokens) {
+            const char c = text[token.begin];
+            switch (token.kind) {
+            case inlineKind::Plain: quotePlain(text, token.begin, token.end, result); break;
+            case inlineKind::ItalicOpen: writeMarkup("{\\it ", c, result); break;
+            case inlineKind::ItalicClose: writeMarkup("}", c, result); break;
+            case inlineKind::MathOpen:
+                writeMarkup("\\(", c, result);
+                mathHere = true;
+                break;
+            case inlineKind::MathClose:
+                writeMarkup("\\)", c, result);
+                mathHere = false;
+                break;
+            case inlineKind::NoteOpen:
+                writeMarkup("\\footnote{", c, result);
+                depthHere = token.depth;
+                break;
+            case inlineKind::NoteClose:
+                writeMarkup("}", c, result);
+                depthHere = token.depth - 1;
+                break;
+            case inlineKind::StrayClose:
+                // A stray bracket stays a bracket: an unbalanced brace would stop LaTeX.
+                writeMarkup("]", c, result);
+                issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
+                break;
+            case inlineKind::Dash: writeMarkup("---", c, result); break;
+            case inlineKind::Ellipsis: writeMarkup("\\ldots\\ ", c, result); break;
+            case inlineKind::QuoteOpen: writeMarkup("``", c, result); break;
+            case inlineKind::QuoteClose: writeMarkup("''", c, result); break;
+            case inlineKind::FrenchSign: {
+                const char sign[2] = {c, '\0'};
+                const std::size_t mark = result.size();
+                result += "{\\small~}";
+                result += sign;
+                settleBackslash(quoteStep::Markup, c, mark, mathHere, result);
+                break;
+            }
+            case inlineKind::GuillemetOpen:
+                // Not a convention of this format: the scanner never sends it.
+                quotePlain(text, token.begin, token.end, result);
+                break;
             }
         }
-        const std::size_t mark = result.size();
-        const bool wasMath = inMath;
-        const char c = text[i];
-        const quoteStep step = quoteCharacter(text, i, result);
-        if (openBackslash != std::string::npos) {
-            if (step == quoteStep::Escaped)
-                result.erase(mark, 1);
-            else if (step != quoteStep::Copied || c == '[' || c == ']')
-                result.insert(openBackslash + 1, openBackslashInMath ? "backslash{}" : "textbackslash{}");
-            openBackslash = std::string::npos;
-        } else if (step == quoteStep::Copied && c == '\\') {
-            openBackslash = mark;
-            openBackslashInMath = wasMath;
-        }
+        if (scanned == n) break;
+        scanned = scanner.scanPart(text, scanned, tokens, tokensPerPart);
     }
     return substituted(std::move(result));
 }
 
-LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::quoteCharacter(const std::string& text, std::size_t& i,
-                                                                       std::string& result)
+LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::escapeCharacter(char c, std::string& result) const
 {
-    const std::size_t n = text.size();
-    const char c = text[i];
     const unsigned char b = static_cast<unsigned char>(c);
-    i++;
 
     if (b <= 0x1F) {
         if (isWhiteControl(b)) {
@@ -579,17 +572,17 @@ LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::quoteCharacter(const std
         // text (its form may itself switch to mathematics); under babel
         // the encoding's mathematical ones need mathematics around them.
         if (!opts.babel) {
-            if (inMath) result += "\\mbox{";
+            if (mathHere) result += "\\mbox{";
             result += texform[b - texformFirst];
-            if (inMath) result += '}';
+            if (mathHere) result += '}';
         } else if (isMathOnlyLatin1(b)) {
-            if (!inMath) result += '$';
+            if (!mathHere) result += '$';
             result += c;
-            if (!inMath) result += '$';
+            if (!mathHere) result += '$';
         } else {
-            if (inMath) result += "\\mbox{";
+            if (mathHere) result += "\\mbox{";
             result += c;
-            if (inMath) result += '}';
+            if (mathHere) result += '}';
         }
         return quoteStep::Markup;
     }
@@ -598,60 +591,8 @@ LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::quoteCharacter(const std
     if (b == 0xA0) result += '~';
     if (b >= 0x7F) return quoteStep::Markup;
 
-    // Italics.
-    if (c == '_' && !inMath) {
-        italicActive = !italicActive;
-        result += italicActive ? "{\\it " : "}";
-        return quoteStep::Markup;
-    }
-    // Mathematics: the parenthesis follows and is copied as it stands.
-    if (c == '\\' && i < n && (text[i] == '(' || text[i] == ')')) {
-        result += c;
-        inMath = text[i] == '(';
-        return quoteStep::Markup;
-    }
-    if (!inMath) {
-        // Footnote start, taking up to two blanks before the bracket.
-        if (i + 1 < n) {
-            std::size_t consumed = 0;
-            if (c == '[')
-                consumed = 1;
-            else if (c == ' ' && text[i] == '[')
-                consumed = 2;
-            else if (c == ' ' && text[i] == ' ' && text[i + 1] == '[')
-                consumed = 3;
-            if (consumed > 0) {
-                footnoteDepth++;
-                result += "\\footnote{";
-                i += consumed - 1;
-                return quoteStep::Markup;
-            }
-        }
-        // Footnote end. A stray bracket stays a bracket: an unbalanced
-        // brace would stop LaTeX.
-        if (c == ']') {
-            if (footnoteDepth > 0) {
-                footnoteDepth--;
-                result += '}';
-            } else {
-                result += ']';
-                issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
-            }
-            return quoteStep::Markup;
-        }
-        if (c == '-' && i < n && text[i] == '-') {
-            result += "---";
-            i++;
-            return quoteStep::Markup;
-        }
-        if (c == '.' && i + 1 < n && text[i] == '.' && text[i + 1] == '.') {
-            result += "\\ldots\\ ";
-            i += 2;
-            return quoteStep::Markup;
-        }
-    }
     // Tilde and caret; \verb cannot stand in the argument of a command.
-    if (c == '~' || (c == '^' && !inMath)) {
+    if (c == '~' || (c == '^' && !mathHere)) {
         if (withinArgument()) {
             appendArgumentSafe(result, c == '~' ? "\\textasciitilde{}" : "\\textasciicircum{}");
         } else {
@@ -661,26 +602,13 @@ LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::quoteCharacter(const std
         }
         return quoteStep::Markup;
     }
-    if (!inMath) {
-        if (isOneOf(c, InMathModeQuoted)) {
-            result += '$';
-            result += c;
-            result += '$';
-            return quoteStep::Markup;
-        }
-        if (c == '"') {
-            result += quoteOpen ? "''" : "``";
-            quoteOpen = !quoteOpen;
-            return quoteStep::Markup;
-        }
-        if (opts.frenchPunctuation && isOneOf(c, InPunctuation) &&
-            (i == n || endsFrenchClause(static_cast<unsigned char>(text[i])))) {
-            result += "{\\small~}";
-            result += c;
-            return quoteStep::Markup;
-        }
+    if (!mathHere && (c == '|' || c == '<' || c == '>')) {
+        result += '$';
+        result += c;
+        result += '$';
+        return quoteStep::Markup;
     }
-    if (isOneOf(c, InQuotedCharacters) || (!inMath && isOneOf(c, InQuotedTextCharacters))) {
+    if (c == '$' || c == '&' || c == '%' || c == '#' || (!mathHere && (c == '{' || c == '}'))) {
         result += '\\';
         result += c;
         return quoteStep::Escaped;

@@ -5,17 +5,22 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "text/textSubstituter.h"
 #include "parser/taggedLine.h"
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
+#include "text/inlineScanner.h"
 
 namespace quirn {
 
 class LaTeXGenerationFilter : public textFilter {
 public:
-    LaTeXGenerationFilter(const options& settings, diagnostics& messages) : opts(settings), log(messages) {}
+    LaTeXGenerationFilter(const options& settings, diagnostics& messages)
+        : opts(settings), log(messages), scanner(latexInlineRules(settings.frenchPunctuation))
+    {
+    }
     ~LaTeXGenerationFilter() override = default;
     std::string componentName() const override { return "LaTeXGenerationFilter"; }
     // One tagged line; its output is emitted at once.
@@ -33,12 +38,16 @@ private:
     // How one step of the quoting wrote its character: as it stands, with a
     // backslash in front, or as markup of its own (or not at all).
     enum class quoteStep { Copied, Escaped, Markup };
-    // Quotes the character at I (and what the rule for it takes with it),
-    // advancing I past them.
-    quoteStep quoteCharacter(const std::string& text, std::size_t& i, std::string& result);
-    // Where the run of bytes from I on that the quoting copies as they stand
-    // ends, in the current state.
-    std::size_t plainRunEnd(const std::string& text, std::size_t i) const;
+    // Writes the byte C of a plain run by the escaping rules.
+    quoteStep escapeCharacter(char c, std::string& result) const;
+    // Where the bytes from I on (before END) that are copied as they stand end.
+    std::size_t copiedRunEnd(const std::string& text, std::size_t i, std::size_t end) const;
+    // The plain run text[I, END) as LaTeX.
+    void quotePlain(const std::string& text, std::size_t i, std::size_t end, std::string& result);
+    // MARKUP for a convention that starts with the byte C.
+    void writeMarkup(const char* markup, char c, std::string& result);
+    // Keeps a backslash copied from the text from joining what follows it.
+    void settleBackslash(quoteStep step, char c, std::size_t mark, bool wasMath, std::string& result);
     // A quoted line with the recorded substitutions applied.
     std::string substituted(std::string quoted) const
     {
@@ -69,20 +78,26 @@ private:
     // Characters that are written with \verb elsewhere, in a form that also
     // works inside the argument of another command.
     void appendArgumentSafe(std::string& result, const char* form) const;
-    bool withinArgument() const { return argumentOpen || footnoteDepth > 0; }
+    bool withinArgument() const { return argumentOpen || depthHere > 0; }
     // A table line inside verbatim: every character as it reads in the text.
     std::string quoteTableString(const std::string& text) const;
 
     options opts;
     diagnostics& log;
-    bool italicActive = false;
-    bool inMath = false;
-    bool quoteOpen = false;
+    // The one reading of the inline conventions, and what it carries from
+    // line to line: italics, mathematics, notes, the double quotes.
+    inlineScanner scanner;
+    std::vector<inlineToken> tokens;
+    // Mathematics and the depth of notes where the quoting of a line stands.
+    bool mathHere = false;
+    std::int32_t depthHere = 0;
+    // Where a backslash copied from the text waits for its next character.
+    std::size_t openBackslash = std::string::npos;
+    bool openBackslashInMath = false;
     bool titleSeen = false;
     bool authorSeen = false;
     bool inTable = false;
     bool contentsWritten = false;
-    std::int32_t footnoteDepth = 0;
     textSubstituter substitutions;
 
     // What the end of the text may have to complete: a stream can end

@@ -111,17 +111,23 @@ void inlineScanner::closeNotes()
 
 void inlineScanner::scan(std::string_view line, std::vector<inlineToken>& out)
 {
+    scanPart(line, 0, out, static_cast<std::size_t>(-1));
+}
+
+std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std::vector<inlineToken>& out,
+                                   std::size_t limit)
+{
     out.clear();
     const std::size_t n = line.size();
     const unsigned char* s = reinterpret_cast<const unsigned char*>(line.data());
-    std::size_t runStart = 0;
-    std::size_t i = 0;
+    std::size_t runStart = from;
+    std::size_t i = from;
     auto push = [&](inlineKind kind, std::size_t begin, std::size_t end, std::int32_t noteDepth = 0,
                     bool noteItalic = false) {
         if (begin > runStart)
-            out.push_back({inlineKind::Plain, static_cast<std::uint32_t>(runStart),
-                           static_cast<std::uint32_t>(begin), 0, false});
-        out.push_back({kind, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), noteDepth,
+            out.push_back({inlineKind::Plain, runStart,
+                           begin, 0, false});
+        out.push_back({kind, begin, end, noteDepth,
                        noteItalic});
         runStart = end;
     };
@@ -133,7 +139,7 @@ void inlineScanner::scan(std::string_view line, std::vector<inlineToken>& out)
         return !row.clauseEndBlankOnly && isWhiteSpace(static_cast<char>(b));
     };
 
-    for (;;) {
+    while (out.size() < limit) {
         i = plainEnd(line, i);
         if (i >= n) break;
         const unsigned char c = s[i];
@@ -248,9 +254,13 @@ void inlineScanner::scan(std::string_view line, std::vector<inlineToken>& out)
         }
         i++;
     }
-    if (n > runStart)
+    // Stopped at the limit, the scan ends with the last token; the next part
+    // starts right after it.
+    const std::size_t stop = out.size() < limit ? n : runStart;
+    if (stop > runStart)
         out.push_back(
-            {inlineKind::Plain, static_cast<std::uint32_t>(runStart), static_cast<std::uint32_t>(n), 0, false});
+            {inlineKind::Plain, runStart, stop, 0, false});
+    return stop;
 }
 
 }  // namespace quirn

@@ -36,8 +36,8 @@ enum class inlineKind : unsigned char {
 struct inlineToken {
     inlineKind kind;
     // The bytes of the line the token stands for.
-    std::uint32_t begin;
-    std::uint32_t end;
+    std::size_t begin;
+    std::size_t end;
     // NoteOpen, NoteClose: see inlineKind.
     std::int32_t depth;
     // NoteClose of a format whose notes have italics of their own: those
@@ -87,6 +87,11 @@ public:
     // cover every byte no convention claims; together the tokens cover the
     // line.
     void scan(std::string_view line, std::vector<inlineToken>& out);
+    // The same for a part of LINE: from FROM on, until LIMIT tokens are
+    // found or the line ends. Returns where the next part starts (the
+    // line's length when it is done), so that a long line is read in parts
+    // of bounded size. Positions stay those of the line.
+    std::size_t scanPart(std::string_view line, std::size_t from, std::vector<inlineToken>& out, std::size_t limit);
 
     bool italic() const { return italicOpen; }
     bool math() const { return mathOpen; }
