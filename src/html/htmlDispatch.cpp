@@ -46,10 +46,14 @@ void HTMLGenerationSink::put(std::string taggedLine)
         if (flag == tagFlag::Void) {
             titleSeen = false;
             title.clear();
+            titleText.clear();
         } else if (flag == tagFlag::Begin) {
             title.clear();
+            titleText.clear();
         } else if (flag == tagFlag::Body) {
             if (!title.empty()) title += ' ';
+            if (!titleText.empty()) titleText += ' ';
+            titleText += pruneIndent(text);
             title += quoteHTMLString(pruneIndent(text));
             titleSeen = true;
         }
@@ -57,8 +61,11 @@ void HTMLGenerationSink::put(std::string taggedLine)
     case bodyState::Author:
         if (flag == tagFlag::Begin) {
             author.clear();
+            authorText.clear();
         } else if (flag == tagFlag::Body) {
             if (!author.empty()) author += ' ';
+            if (!authorText.empty()) authorText += ' ';
+            authorText += pruneIndent(text);
             author += quoteHTMLString(pruneIndent(text));
         } else if (flag == tagFlag::End) {
             authorSeen = true;
@@ -86,18 +93,24 @@ void HTMLGenerationSink::put(std::string taggedLine)
         generateAlignedParagraph("center", flag, std::move(text), "<br>");
         break;
     case bodyState::ChapNum:
-        if (flag == tagFlag::Void || flag == tagFlag::Begin)
+        if (flag == tagFlag::Void || flag == tagFlag::Begin) {
             chapterNumber.clear();
-        else if (flag == tagFlag::Body)
+            chapterNumberText.clear();
+        } else if (flag == tagFlag::Body) {
+            chapterNumberText += pruneIndent(text) + "\n";
             chapterNumber += quoteHTMLString(pruneIndent(text)) + "\n";
+        }
         break;
     case bodyState::ChapName:
         if (flag == tagFlag::Begin) {
             chapterName.clear();
+            chapterNameText.clear();
         } else if (flag == tagFlag::Body) {
+            chapterNameText += pruneIndent(text) + "\n";
             chapterName += quoteHTMLString(pruneIndent(text)) + "\n";
         } else if (flag == tagFlag::Void) {
             chapterName.clear();
+            chapterNameText.clear();
             chapterBreak();
         } else if (flag == tagFlag::End) {
             chapterBreak();
@@ -128,13 +141,13 @@ void HTMLGenerationSink::writeBaseOpening()
     if (titleSeen) {
         out += "<h1 align=center>";
         writePending(file, out);
-        out += translateEscaped(title) + "</h1>\n";
+        out += translateHTMLString(titleText) + "</h1>\n";
         mainLines++;
     }
     if (authorSeen) {
         out += "<h2 align=center>";
         writePending(file, out);
-        out += translateEscaped(author) + "</h2>\n";
+        out += translateHTMLString(authorText) + "</h2>\n";
         mainLines++;
     }
     writePending(file, out);
@@ -149,14 +162,14 @@ void HTMLGenerationSink::chapterBreak()
         mainLines++;
         if (!chapterNumber.empty()) {
             writePending(file, out);
-            out += translateEscaped(chapterNumber);
+            out += translateHTMLString(chapterNumberText);
             mainLines += linesIn(chapterNumber);
         }
         out += chapterRule;
         mainLines++;
         if (!chapterName.empty()) {
             writePending(file, out);
-            out += translateEscaped(chapterName);
+            out += translateHTMLString(chapterNameText);
             mainLines += linesIn(chapterName);
         }
         out += "</h2>\n";
@@ -179,13 +192,15 @@ void HTMLGenerationSink::chapterBreak()
     if (!chapterNumber.empty()) openChapterTitle += ": " + chapterNumber;
     openChapterNumber = chapterNumber;
     openChapterName = chapterName;
+    openChapterNumberText = chapterNumberText;
+    openChapterNameText = chapterNameText;
 
     std::string row = "<tr><th align=right width=\"15%\"><a href=\"" + fileName + "\">";
     row += chapterNumber.empty() ? std::to_string(chapterCount) + "." : elideNewLines(chapterNumber);
     row += "</a> <td width=\"5%\">&nbsp; <td width=\"80%\"><a href=\"" + fileName + "\">";
     outputFile& file = baseFile();
     writePending(file, row);
-    row += translateEscaped(elideNewLines(chapterName)) + "</a>\n";
+    row += translateHTMLString(elideNewLines(chapterNameText)) + "</a>\n";
     mainLines++;
     writePending(file, row);
 }
@@ -230,13 +245,13 @@ void HTMLGenerationSink::completeChapterFile(bool anotherFollows)
     // The heading's translations could emit lines; they would join the body
     // queue, which is written after the heading in any case.
     if (!openChapterNumber.empty()) {
-        out += translateEscaped(openChapterNumber);
+        out += translateHTMLString(openChapterNumberText);
         chapterLines += linesIn(openChapterNumber);
     }
     out += chapterRule;
     chapterLines++;
     if (!openChapterName.empty()) {
-        out += translateEscaped(openChapterName);
+        out += translateHTMLString(openChapterNameText);
         chapterLines += linesIn(openChapterName);
     }
     out += "</h1>\n\n";

@@ -8,11 +8,13 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "parser/taggedLine.h"
 #include "pipeline/options.h"
 #include "pipeline/outputFile.h"
 #include "pipeline/textComponent.h"
+#include "text/inlineScanner.h"
 
 namespace quirn {
 
@@ -49,10 +51,9 @@ public:
     std::string translateHTMLString(std::string text);
 
 private:
-    // The translation proper, on text that is already escaped.
-    std::string translateEscaped(const std::string& text);
-    void openFootnote(std::string& result);
-    void closeFootnote(std::string& result);
+    // A note that opens at DEPTH (1: outermost), or closes from it.
+    void openFootnote(std::string& result, int depth);
+    void closeFootnote(std::string& result, int depth, bool italicOpen);
     void flushBreak();
     void generateAlignedParagraph(const char* alignment, tagFlag flag, std::string text, const char* lineSuffix);
 
@@ -76,8 +77,10 @@ private:
     options opts;
     diagnostics& log;
     outputFiles& files;
-    bool italicActive = false;
-    bool inMath = false;
+    // The one reading of the inline conventions, and what it carries from
+    // line to line.
+    inlineScanner scanner;
+    std::vector<inlineToken> tokens;
     bool inFootnote = false;  // note text goes to the notes file (document set)
     bool titleSeen = false;
     bool authorSeen = false;
@@ -89,17 +92,23 @@ private:
     outputFile* notesFile = nullptr;
     std::string title;   // escaped title lines, joined by spaces
     std::string author;  // escaped author lines, joined by spaces
+    // The same as the text has them, for the headings that translate them.
+    std::string titleText;
+    std::string authorText;
     int chapterCount = 0;
     std::string chapterNumber;  // escaped lines, each with its line end
     std::string chapterName;
     std::string openChapterNumber;
     std::string openChapterName;
+    // The same as the text has them.
+    std::string chapterNumberText;
+    std::string chapterNameText;
+    std::string openChapterNumberText;
+    std::string openChapterNameText;
     std::string openChapterTitle;
     bool singleFile;
     std::string notesFileName;
     int footnoteCount = 0;
-    int footnoteDepth = 0;
-    bool savedItalic = false;
     bool breakPending = false;  // an inline note was closed since the last chapter heading
     int footnotePad = 60;
     // The open chapter's body, line ends included, and its count of lines:

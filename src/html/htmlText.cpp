@@ -14,20 +14,8 @@ namespace quirn {
 
 namespace {
 
-// Punctuation that French typesetting separates from the word before it.
-bool isClosingFrenchPunctuation(char c)
-{
-    static const std::string set = "?!:;\xBB";
-    return set.find(c) != std::string::npos;
-}
-
 // What the escaping does to each byte: nothing for most.
 constexpr unsigned char QuotedByte = 1;
-
-// What the translation looks at: most bytes start no rule and go over in
-// runs. A blank starts one only before a bracket or another blank.
-constexpr unsigned char RuleByte = 1;    // "&", "_", "\\", brackets, the blank
-constexpr unsigned char FrenchByte = 2;  // guillemets and the closing punctuation
 
 struct byteTable {
     unsigned char kind[256];
@@ -45,68 +33,41 @@ constexpr byteTable makeQuotingTable()
     return table;
 }
 
-constexpr byteTable makeTranslationTable()
-{
-    byteTable table{};
-    for (char c : {'&', '_', '\\', '[', ']', ' '}) table.kind[static_cast<unsigned char>(c)] = RuleByte;
-    for (char c : {'\xAB', '?', '!', ':', ';', '\xBB'}) table.kind[static_cast<unsigned char>(c)] = FrenchByte;
-    return table;
-}
-
 constexpr byteTable quotingTable = makeQuotingTable();
-constexpr byteTable translationTable = makeTranslationTable();
 
-// The first byte from FROM on that the escaping changes, or the length.
-std::size_t findQuoted(const std::string& text, std::size_t from)
+// The first byte from FROM on (before END) that the escaping changes, or END.
+std::size_t findQuoted(const std::string& text, std::size_t from, std::size_t end)
 {
-    const std::size_t n = text.size();
-    while (from < n && !(quotingTable[text[from]] & QuotedByte)) from++;
+    while (from < end && !(quotingTable[text[from]] & QuotedByte)) from++;
     return from;
 }
 
-// Whether no rule of the translation can start at byte I, whatever the
-// state: RULEBYTES are the kinds of byte that start one in this run.
-inline bool isPlainByte(const std::string& text, std::size_t i, unsigned char ruleBytes)
+// Appends text[I, END) escaped.
+void appendQuoted(std::string& result, const std::string& text, std::size_t i, std::size_t end)
 {
-    const char c = text[i];
-    if (!(translationTable[c] & ruleBytes)) return true;
-    // A blank opens a note only before "[" or " [".
-    return c == ' ' && (i + 1 == text.size() || (text[i + 1] != '[' && text[i + 1] != ' '));
+    while (i < end) {
+        const std::size_t plain = findQuoted(text, i, end);
+        result.append(text, i, plain - i);
+        if (plain == end) return;
+        const char c = text[plain];
+        if (c == '<')
+            result += "&lt;";
+        else if (c == '>')
+            result += "&gt;";
+        else if (c == '&')
+            result += "&amp;";
+        else {
+            QUIRN_ASSERT(static_cast<unsigned char>(c) < 0x20 && !isWhiteSpace(c));
+            result += '^';
+            result += static_cast<char>(static_cast<unsigned char>(c) + 64);
+        }
+        i = plain + 1;
+    }
 }
 
-// Whether neither the escaping nor any rule of the translation, in any
-// state, changes TEXT: true of most lines. The tests are wider than the
-// rules (all control bytes, "=" and "^" too), since a line they catch is
-// only translated byte by byte. One flag per test and no branch keep the
-// loops simple enough for the compiler to test many bytes at a time.
-bool isUnchangedByTranslation(const std::string& text, bool french)
-{
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    unsigned char control = 0, ampersand = 0, angle = 0, bracket = 0;
-    for (std::size_t i = 0; i < n; i++) {
-        const unsigned char b = bytes[i];
-        control |= b < 0x20;
-        ampersand |= b == '&';
-        angle |= static_cast<unsigned char>(b - '<') <= '>' - '<';
-        bracket |= static_cast<unsigned char>(b - '[') <= '_' - '[';  // "[", "\\", "]", "_"
-    }
-    if (control | ampersand | angle | bracket) return false;
-    // A blank starts a rule only before "[", found above, or another blank.
-    unsigned char blanks = 0;
-    for (std::size_t i = 0; i + 1 < n; i++) blanks |= (bytes[i] == ' ') & (bytes[i + 1] == ' ');
-    if (blanks) return false;
-    if (!french) return true;
-    unsigned char exclamation = 0, colonToQuestion = 0, guillemet = 0, closingGuillemet = 0;
-    for (std::size_t i = 0; i < n; i++) {
-        const unsigned char b = bytes[i];
-        exclamation |= b == '!';
-        colonToQuestion |= static_cast<unsigned char>(b - ':') <= '?' - ':';
-        guillemet |= b == 0xAB;
-        closingGuillemet |= b == 0xBB;
-    }
-    return !(exclamation | colonToQuestion | guillemet | closingGuillemet);
-}
+// A long line is read in parts of this many tokens, so that what is held
+// for it does not grow with it.
+constexpr std::size_t tokensPerPart = 4096;
 
 const char* const inlineNoteOpening = "<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">";
 const char* const inlineNoteClosing = "</font></small>]</span>";
@@ -115,117 +76,64 @@ const char* const inlineNoteClosing = "</font></small>]</span>";
 
 std::string HTMLGenerationSink::quoteHTMLString(const std::string& text)
 {
-    std::size_t i = findQuoted(text, 0);
-    if (i == text.size()) return text;
-    std::size_t size = text.size();
-    for (std::size_t k = i; k < text.size(); k++) {
-        char c = text[k];
-        if (c == '<' || c == '>')
-            size += 3;
-        else if (c == '&')
-            size += 4;
-        else if (static_cast<unsigned char>(c) < 0x20 && !isWhiteSpace(c))
-            size += 1;
-    }
+    const std::size_t n = text.size();
+    std::size_t i = findQuoted(text, 0, n);
+    if (i == n) return text;
     std::string result;
-    result.reserve(size);
+    result.reserve(n + n / 8 + 8);
     result.append(text, 0, i);
-    while (i < text.size()) {
-        const char c = text[i];
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '<')
-            result += "&lt;";
-        else if (c == '>')
-            result += "&gt;";
-        else if (c == '&')
-            result += "&amp;";
-        else {
-            QUIRN_ASSERT(byte < 0x20 && !isWhiteSpace(c));
-            result += '^';
-            result += static_cast<char>(byte + 64);
-        }
-        const std::size_t end = findQuoted(text, ++i);
-        result.append(text, i, end - i);
-        i = end;
-    }
+    appendQuoted(result, text, i, n);
     return result;
 }
 
 std::string HTMLGenerationSink::translateHTMLString(std::string text)
 {
-    if (isUnchangedByTranslation(text, opts.frenchPunctuation)) return text;
-    // Most other lines need no escaping: they are translated as they came.
-    if (findQuoted(text, 0) == text.size()) return translateEscaped(text);
-    std::string escaped = quoteHTMLString(text);
-    std::string().swap(text);  // a very long line is held once less
-    return translateEscaped(escaped);
-}
-
-std::string HTMLGenerationSink::translateEscaped(const std::string& text)
-{
-    std::string result;
-    result.reserve(text.size() + text.size() / 4 + 16);
     const std::size_t n = text.size();
-    const unsigned char ruleBytes = opts.frenchPunctuation ? RuleByte | FrenchByte : RuleByte;
-    for (std::size_t i = 0; i < n; i++) {
-        // The bytes up to the next one that may start a rule go over at once.
-        std::size_t plainEnd = i;
-        while (plainEnd < n && isPlainByte(text, plainEnd, ruleBytes)) plainEnd++;
-        if (plainEnd != i) {
-            result.append(text, i, plainEnd - i);
-            i = plainEnd;
-            if (i == n) break;
+    std::size_t scanned = scanner.scanPart(text, 0, tokens, tokensPerPart);
+    // Most lines hold no convention and nothing to escape.
+    if (scanned == n && (tokens.empty() || (tokens.size() == 1 && tokens[0].kind == inlineKind::Plain)) &&
+        findQuoted(text, 0, n) == n)
+        return text;
+
+    std::string result;
+    result.reserve(n + n / 4 + 16);
+    for (;;) {
+        for (const inlineToken& token : tokens) {
+            switch (token.kind) {
+            case inlineKind::Plain: appendQuoted(result, text, token.begin, token.end); break;
+            case inlineKind::ItalicOpen: result += "<i> "; break;
+            case inlineKind::ItalicClose: result += "</i>"; break;
+            case inlineKind::MathOpen: result += "<table bgcolor=\"#FFA0A0\"><tr><td>"; break;
+            case inlineKind::MathClose: result += "</table>"; break;
+            case inlineKind::NoteOpen: openFootnote(result, token.depth); break;
+            case inlineKind::NoteClose: closeFootnote(result, token.depth, token.noteItalicOpen); break;
+            case inlineKind::StrayClose: issueMessage("Mismatched end of footnote (\"]\") bracket.", log); break;
+            case inlineKind::FrenchSign:
+                result += "&nbsp;";
+                result += text[token.begin];
+                break;
+            case inlineKind::GuillemetOpen:
+                result += text[token.begin];
+                result += "&nbsp;";
+                break;
+            case inlineKind::Dash:
+            case inlineKind::Ellipsis:
+            case inlineKind::QuoteOpen:
+            case inlineKind::QuoteClose:
+                // Not conventions of this format: the scanner never sends them.
+                appendQuoted(result, text, token.begin, token.end);
+                break;
+            }
         }
-        char c = text[i];
-        if (c == '&') {
-            // Every "&" here opens a reference made by the escaping: copy it
-            // whole, so that its closing ";" is never taken for punctuation.
-            std::size_t end = text.find(';', i);
-            if (end == std::string::npos) end = n - 1;
-            result.append(text, i, end - i + 1);
-            i = end;
-            continue;
-        }
-        if (!inMath && c == '_') {
-            italicActive = !italicActive;
-            result += italicActive ? "<i> " : "</i>";
-            continue;
-        }
-        if (c == '\\' && i + 1 < n && (text[i + 1] == '(' || text[i + 1] == ')')) {
-            inMath = text[i + 1] == '(';
-            i++;
-            result += inMath ? "<table bgcolor=\"#FFA0A0\"><tr><td>" : "</table>";
-            continue;
-        }
-        if (!inMath && i + 2 < n &&
-            (c == '[' || (c == ' ' && text[i + 1] == '[') || (c == ' ' && text[i + 1] == ' ' && text[i + 2] == '['))) {
-            if (c == ' ') i += text[i + 1] == '[' ? 1 : 2;
-            openFootnote(result);
-            continue;
-        }
-        if (!inMath && c == ']') {
-            closeFootnote(result);
-            continue;
-        }
-        if (!inMath && opts.frenchPunctuation && c == '\xAB' && i + 1 < n && !isWhiteSpace(text[i + 1])) {
-            result += c;
-            result += "&nbsp;";
-            continue;
-        }
-        if (!inMath && opts.frenchPunctuation && isClosingFrenchPunctuation(c) &&
-            (i + 1 == n || isWhiteSpace(text[i + 1]) || text[i + 1] == '\xBB' || text[i + 1] == ',')) {
-            result += "&nbsp;";
-            result += c;
-            continue;
-        }
-        result += c;
+        if (scanned == n) break;
+        scanned = scanner.scanPart(text, scanned, tokens, tokensPerPart);
     }
     return result;
 }
 
-void HTMLGenerationSink::openFootnote(std::string& result)
+void HTMLGenerationSink::openFootnote(std::string& result, int depth)
 {
-    if (footnoteDepth == 0) {
+    if (depth == 1) {
         if (!singleFile) {
             if (notesFile == nullptr) {
                 notesFileName = baseName + "_foot.html";
@@ -249,21 +157,18 @@ void HTMLGenerationSink::openFootnote(std::string& result)
         } else {
             result += inlineNoteOpening;
         }
-        savedItalic = italicActive;
-        italicActive = false;
     } else {
         issueMessage("Cannot nest footnotes in HTML document output.", log);
         result += inlineNoteOpening;
     }
-    footnoteDepth++;
 }
 
-void HTMLGenerationSink::closeFootnote(std::string& result)
+void HTMLGenerationSink::closeFootnote(std::string& result, int depth, bool italicOpen)
 {
-    if (footnoteDepth == 1) {
+    if (depth == 1) {
         // An italic span the note opened ends with the note: left open, it
         // would run on into every later note, or across the inline note's end.
-        if (italicActive) result += "</i>";
+        if (italicOpen) result += "</i>";
         if (!singleFile) {
             emit(std::move(result));
             result.clear();
@@ -276,14 +181,9 @@ void HTMLGenerationSink::closeFootnote(std::string& result)
             result += inlineNoteClosing;
             breakPending = true;
         }
-        italicActive = savedItalic;
-    } else if (footnoteDepth > 1) {
+    } else {
         result += inlineNoteClosing;
     }
-    if (footnoteDepth == 0)
-        issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
-    else
-        footnoteDepth--;
 }
 
 void HTMLGenerationSink::flushBreak()
