@@ -107,9 +107,15 @@ void PalmGenerationFilter::put(std::string line)
     case bodyState::Centred: generateAlignedParagraph(bodyState::Centred, passagePrefix(bodyState::Centred), flag, text); break;
 
     case bodyState::Table:
-        if (flag == tagFlag::Begin) inTable = true;
+        if (flag == tagFlag::Begin) {
+            inTable = true;
+            scanner.setRules(palmTableInlineRules(opts.frenchPunctuation));
+        }
         generateAlignedParagraph(bodyState::Table, passagePrefix(bodyState::Table), flag, text);
-        if (flag == tagFlag::End) inTable = false;
+        if (flag == tagFlag::End) {
+            inTable = false;
+            scanner.setRules(palmInlineRules(opts.frenchPunctuation));
+        }
         break;
 
     case bodyState::ChapNum:
@@ -202,7 +208,7 @@ void PalmGenerationFilter::generateFilledParagraph(bodyState, const std::string&
     switch (flag) {
     case tagFlag::Begin:
         emit("");
-        quoteOpen = false;
+        scanner.resetQuotes();
         paragraph.clear();
         break;
     case tagFlag::Body:
@@ -244,7 +250,7 @@ void PalmGenerationFilter::generateAlignedParagraph(bodyState state, const std::
     switch (flag) {
     case tagFlag::Begin:
         emit("");
-        quoteOpen = false;
+        scanner.resetQuotes();
         alignedLineCount = 0;
         break;
     case tagFlag::Body:
@@ -281,7 +287,7 @@ void PalmGenerationFilter::endText()
         // Closed as its bracket would close it, so that the text before the
         // bracket and the notes reach the output.
         issueMessage("Unclosed footnote at end of text.", log);
-        footnoteDepth = 0;
+        scanner.closeNotes();
         std::string line;
         closeFootnote(line);
         line = substitutions.substitute(std::move(line));

@@ -9,17 +9,22 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/textSubstituter.h"
 #include "parser/taggedLine.h"
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
+#include "text/inlineScanner.h"
 
 namespace quirn {
 
 class PalmGenerationFilter : public textFilter {
 public:
-    PalmGenerationFilter(const options& settings, diagnostics& messages) : opts(settings), log(messages) {}
+    PalmGenerationFilter(const options& settings, diagnostics& messages)
+        : opts(settings), log(messages), scanner(palmInlineRules(settings.frenchPunctuation))
+    {
+    }
     ~PalmGenerationFilter() override = default;
     std::string componentName() const override { return "PalmGenerationFilter"; }
     void put(std::string line) override;
@@ -52,6 +57,8 @@ private:
     // The text of a line from its first character other than a blank.
     static std::string_view unindented(const std::string& s);
 
+    // The plain run text[I, END) in Palm form.
+    void quotePlain(std::string_view text, std::size_t i, std::size_t end, std::string& result);
     // Footnote mechanics of quotePalmString; RESULT is the line's output so far.
     void openFootnote(std::string& result);
     void closeFootnote(std::string& result);
@@ -60,9 +67,10 @@ private:
 
     options opts;
     diagnostics& log;
-    bool italicActive = false;
-    bool inMath = false;
-    bool quoteOpen = false;
+    // The one reading of the inline conventions, and what it carries from
+    // line to line.
+    inlineScanner scanner;
+    std::vector<inlineToken> tokens;
     bool titleSeen = false;
     bool authorSeen = false;
     bool inFootnote = false;
@@ -75,14 +83,11 @@ private:
     std::int32_t alignedLineCount = 0;
     std::int32_t chapterCount = 0;
     std::int32_t footnoteCount = 0;
-    std::int32_t footnoteDepth = 0;
     std::string notes;
     std::string footnoteText;
     std::string savedLine;
     // The result of quoteText: one buffer, reused from line to line.
     std::string quoted;
-    bool savedItalic = false;
-    bool savedQuoteOpen = false;
     textSubstituter substitutions;
 
     // What the end of the text must still finish, so that nothing collected
