@@ -117,8 +117,10 @@ bool outputsMeet(const plannedOutput& output, const std::string& other)
     const std::string& base = output.name;
     for (const char* fixed : {".html", "_foot.html"})
         if (sameFile(base + fixed, other)) return true;
+    // The button images lie beside the base file.
+    const std::string folder = base.substr(0, base.rfind('/') + 1);
     for (const char* image : {"next.gif", "next_gr.gif", "prev.gif", "prev_gr.gif", "up.gif"})
-        if (sameFile(image, other)) return true;
+        if (sameFile(folder + image, other)) return true;
     return isChapterFile(base, other);
 }
 

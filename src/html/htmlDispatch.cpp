@@ -186,8 +186,8 @@ void HTMLGenerationSink::chapterBreak()
     }
     chapterCount++;
     chapterLines = 0;
-    const std::string fileName = baseName + "_chap" + std::to_string(chapterCount) + ".html";
-    chapterFile = &files.open(fileName);
+    const std::string chapterLink = linkName + "_chap" + std::to_string(chapterCount) + ".html";
+    chapterFile = &files.open(setFolder + chapterLink);
     openChapterTitle = title;
     if (!chapterNumber.empty()) openChapterTitle += ": " + chapterNumber;
     openChapterNumber = chapterNumber;
@@ -195,9 +195,9 @@ void HTMLGenerationSink::chapterBreak()
     openChapterNumberText = chapterNumberText;
     openChapterNameText = chapterNameText;
 
-    std::string row = "<tr><th align=right width=\"15%\"><a href=\"" + fileName + "\">";
+    std::string row = "<tr><th align=right width=\"15%\"><a href=\"" + chapterLink + "\">";
     row += chapterNumber.empty() ? std::to_string(chapterCount) + "." : elideNewLines(chapterNumber);
-    row += "</a> <td width=\"5%\">&nbsp; <td width=\"80%\"><a href=\"" + fileName + "\">";
+    row += "</a> <td width=\"5%\">&nbsp; <td width=\"80%\"><a href=\"" + chapterLink + "\">";
     outputFile& file = baseFile();
     writePending(file, row);
     row += translateHTMLString(elideNewLines(chapterNameText)) + "</a>\n";
@@ -214,14 +214,14 @@ void HTMLGenerationSink::completeChapterFile(bool anotherFollows)
 
     std::string out;
     writeHTMLDocumentPreamble(out, openChapterTitle, chapterLines);
-    out += "<link href=\"" + mainFileName + "\" rel=parent rev=child>\n";
+    out += "<link href=\"" + linkName + ".html\" rel=parent rev=child>\n";
     chapterLines++;
     if (k > 1) {
-        out += "<link href=\"" + baseName + "_chap" + std::to_string(k - 1) + ".html\" rel=prev rev=next>\n";
+        out += "<link href=\"" + linkName + "_chap" + std::to_string(k - 1) + ".html\" rel=prev rev=next>\n";
         chapterLines++;
     }
     if (anotherFollows) {
-        out += "<link href=\"" + baseName + "_chap" + std::to_string(k + 1) + ".html\" rel=next rev=prev>\n";
+        out += "<link href=\"" + linkName + "_chap" + std::to_string(k + 1) + ".html\" rel=next rev=prev>\n";
         chapterLines++;
     }
     writeHTMLDocumentBodyStart(out, chapterLines);

@@ -32,6 +32,9 @@ HTMLGenerationSink::HTMLGenerationSink(const options& settings, diagnostics& mes
 {
     if (settings.output == "-") throw runFailure(1, "Cannot write HTML document set to standard output.");
     baseName = settings.output;
+    const std::size_t slash = baseName.rfind('/');
+    linkName = slash == std::string::npos ? baseName : baseName.substr(slash + 1);
+    setFolder = slash == std::string::npos ? std::string() : baseName.substr(0, slash + 1);
     setFootnotePad(60);
 }
 

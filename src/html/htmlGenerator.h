@@ -21,7 +21,8 @@ namespace quirn {
 class HTMLGenerationSink : public textSink {
 public:
     // The output name of SETTINGS is the stem of every file name of the
-    // set, used as given; every file is opened through OUTPUTS.
+    // set, used as given; every file is opened through OUTPUTS. The button
+    // images are written beside the base file.
     HTMLGenerationSink(const options& settings, diagnostics& messages, outputFiles& outputs);
     ~HTMLGenerationSink() override = default;
 
@@ -85,6 +86,10 @@ private:
     bool titleSeen = false;
     bool authorSeen = false;
     std::string baseName;
+    // The files of a set, the button images too, lie in one folder and name
+    // one another from there: by the last path component of the base name.
+    std::string linkName;
+    std::string setFolder;  // the base name's folder, slash included; empty for the current one
     std::string translationDate;
     std::string mainFileName;
     outputFile* mainFile = nullptr;

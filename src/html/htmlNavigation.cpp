@@ -13,16 +13,16 @@ void HTMLGenerationSink::createNavigationPanel(std::string& out, int previous, i
     if (previous == 0)
         out += "<img align=middle src=\"prev_gr.gif\" height=32 width=32 border=0 alt=\"\"> &nbsp; &nbsp;\n";
     else
-        out += "<a href=\"" + baseName + "_chap" + std::to_string(previous) +
+        out += "<a href=\"" + linkName + "_chap" + std::to_string(previous) +
                ".html\"><img align=middle src=\"prev.gif\" height=32 width=32 border=0 alt=\"Previous\"></a> "
                "&nbsp; &nbsp;\n";
-    out += "<a href=\"" + baseName +
+    out += "<a href=\"" + linkName +
            ".html\"> <img align=middle src=\"up.gif\" height=32 width=32 border=0 alt=\"Contents\"></a> &nbsp; "
            "&nbsp;\n";
     if (next == 0)
         out += "<img align=middle src=\"next_gr.gif\" height=32 width=32 border=0 alt=\"\">\n";
     else
-        out += "<a href=\"" + baseName + "_chap" + std::to_string(next) +
+        out += "<a href=\"" + linkName + "_chap" + std::to_string(next) +
                ".html\"><img align=middle src=\"next.gif\" height=32 width=32 border=0 alt=\"Next\"></a>\n";
     if (asParagraph) out += "</p>\n";
     chapterLines += asParagraph ? 5 : 3;
@@ -39,7 +39,7 @@ void HTMLGenerationSink::createNavButtons()
 
 void HTMLGenerationSink::createNavButton(const std::string& name, const unsigned char* data, std::size_t length)
 {
-    outputFile& image = files.open(name + ".gif");
+    outputFile& image = files.open(setFolder + name + ".gif");
     image.write(reinterpret_cast<const char*>(data), length);
     image.close();
 }

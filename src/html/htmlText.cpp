@@ -146,7 +146,7 @@ void HTMLGenerationSink::openFootnote(std::string& result, int depth)
                 notesFile->write(head);
             }
             std::string n = std::to_string(++footnoteCount);
-            result += "<a href=\"" + notesFileName + "#" + n + "\" target=\"" + baseName + "_foot\">";
+            result += "<a href=\"" + linkName + "_foot.html#" + n + "\" target=\"" + linkName + "_foot\">";
             result += inTableLine ? n : "<sup>" + n + "</sup>";
             result += "</a>";
             // The text before the mark stays in the body, ending at the reference.

@@ -307,6 +307,10 @@ void LaTeXGenerationFilter::writePreamble()
     } else if (opts.frenchPunctuation) {
         emit("\\frenchspacing");
     }
+    // Without it \maketitle prints the day of typesetting as if it were the
+    // book's date. Set here, before the declarations, a LaTeX special among
+    // them can still give the book a date of its own.
+    emit("\\date{}");
     preambleWritten = true;
 }
 

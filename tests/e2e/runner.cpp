@@ -7,6 +7,7 @@
 //   in/              files copied into a fresh working directory first
 //   stdin            standard input (otherwise the input is empty)
 //   links            lines "NAME TARGET": symbolic links made in the working directory
+//   dirs             lines NAME: empty directories made in the working directory
 //   stdout-device    a device to give the program as its standard output
 //                    instead of a file (e.g. /dev/full); stdout is then not compared
 //   expected/status  the exit status
@@ -154,6 +155,8 @@ int main(int argc, char** argv)
     fs::path work = scratch / "work";
     fs::create_directories(work);
     if (fs::exists(caseDir / "in")) fs::copy(caseDir / "in", work, fs::copy_options::recursive);
+    for (const std::string& name : readLines(caseDir / "dirs"))
+        if (!name.empty()) fs::create_directories(work / name);
     for (const std::string& line : readLines(caseDir / "links")) {
         std::istringstream words(line);
         std::string name, target;

@@ -3,8 +3,9 @@
 
 usage: validate_html.py QUIRN SOURCE_DIR
 
-Writes the document set (and the single-file form) of examples/sample.etx
-and takes the expected files of every html- end-to-end case, then:
+Writes the document set (also into a folder of its own, and the single-file
+form) of examples/sample.etx and takes the expected files of every html-
+end-to-end case, then:
 
   * runs onsgmls on each HTML file. quirn's markup deliberately goes beyond
     strict HTML 3.2 in a known number of ways (the style sheet and class,
@@ -12,8 +13,8 @@ and takes the expected files of every html- end-to-end case, then:
     cols, a rule inside a chapter heading, the shaded passage table); each of
     those errors is accepted only on the line that carries that markup.
     Every other message is a defect.
-  * checks that every href and src of a set names a file of the set and, with
-    a fragment, an anchor in that file.
+  * checks that every href and src of a set names a file of the set, beside
+    the page that names it, and, with a fragment, an anchor in that file.
 
 Exits 77 (skipped) when onsgmls or the HTML 3.2 DTD is not installed.
 """
@@ -147,10 +148,11 @@ def main():
     work = tempfile.mkdtemp(prefix='quirn-validate-')
     try:
         sample = os.path.join(source, 'examples', 'sample.etx')
-        for mode, extra in (('set', []), ('single', ['--single-file'])):
-            directory = os.path.join(work, mode)
-            os.mkdir(directory)
-            run = subprocess.run([quirn, '--html'] + extra + [sample, 'sample'], cwd=directory,
+        for mode, extra, output in (('set', [], 'sample'), ('set in a folder', [], 'site/sample'),
+                                    ('single', ['--single-file'], 'sample')):
+            directory = os.path.join(work, mode.replace(' ', '-'))
+            os.makedirs(os.path.join(directory, os.path.dirname(output)))
+            run = subprocess.run([quirn, '--html'] + extra + [sample, output], cwd=directory,
                                  capture_output=True)
             if run.returncode != 0:
                 print('quirn failed on %s (%s): status %d\n%s' % (sample, mode, run.returncode,
@@ -165,17 +167,21 @@ def main():
 
         failures = 0
         checked = 0
-        for label, directory in sets:
-            for name in sorted(os.listdir(directory)):
-                if not name.endswith('.html'):
-                    continue
-                checked += 1
-                for problem in validate(os.path.join(directory, name)):
-                    print('%s: %s' % (label, problem))
-                    failures += 1
-            for problem in check_links(directory):
-                print('%s: broken link: %s' % (label, problem))
-                failures += 1
+        for label, root in sets:
+            # A set may lie in a folder below where it was written.
+            for directory, _, names in sorted(os.walk(root)):
+                pages = sorted(name for name in names if name.endswith('.html'))
+                where = os.path.relpath(directory, root)
+                where = label if where == '.' else '%s, %s' % (label, where)
+                for name in pages:
+                    checked += 1
+                    for problem in validate(os.path.join(directory, name)):
+                        print('%s: %s' % (where, problem))
+                        failures += 1
+                if pages:
+                    for problem in check_links(directory):
+                        print('%s: broken link: %s' % (where, problem))
+                        failures += 1
         print('%d HTML files in %d document sets checked, %d problems.' % (checked, len(sets), failures))
         return 1 if failures else 0
     finally:

@@ -272,7 +272,7 @@ TEST_F(LaTeXGeneratorTest, TableLinesReadAsInTheText)
     testOptions.frenchPunctuation = true;
     EXPECT_EQ(generate({"A-", "F-", "G-", "M{", "M   _a_ [b] -- ... ~^ |<> \"q\" $&%#{}\\(x\\) ?",
                         "M  \x01\t\xe9\xbd\x85\xa0|", "M}", "I{", "I _i_ ?", "I}", "T-"}),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\frenchspacing", "\\begin{document}", "",
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\frenchspacing", "\\date{}", "\\begin{document}", "",
                                         "\\begin{verbatim}", "  _a_ [b] -- ... ~^ |<> \"q\" $&%#{}\\(x\\) ?",
                                         " ^A\te1/2|", "\\end{verbatim}", "", "{\\it i} {\\small~}?",
                                         "\\end{document}"}));
@@ -283,23 +283,23 @@ TEST_F(LaTeXGeneratorTest, TableKeepsLatin1UnderBabel)
     testOptions.babel = true;
     testOptions.babelLanguage = "french";
     std::vector<std::string> out = generate({"A-", "F-", "G-", "M{", "M   \xe9\xa0 x\xd7" "2", "M}", "T-"});
-    ASSERT_EQ(out.size(), 11u);
+    ASSERT_EQ(out.size(), 12u);
     EXPECT_EQ(out[2], "\\usepackage[french]{babel}");
-    EXPECT_EQ(out[8], "  \xe9 xx2");
+    EXPECT_EQ(out[9], "  \xe9 xx2");
 }
 
 TEST_F(LaTeXGeneratorTest, ClosesWhatIsOpenAtTheEndOfTheText)
 {
     std::string messages;
     EXPECT_EQ(generate({"A-", "F-", "G-", "J{", "J _it [note \\(x", "T-"}, &messages),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\begin{document}", "", "\\begin{quote}",
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}", "", "\\begin{quote}",
                                         "{\\it it\\footnote{note \\(x", "\\)}}", "\\end{quote}", "\\end{document}"}));
     EXPECT_EQ(messages, "0: Unclosed footnote at end of text.\n");
 
     // A table that starts while italics are open closes them first:
     // verbatim cannot stand in a group that its own lines would close.
     EXPECT_EQ(generate({"A-", "F-", "G-", "I{", "I _a", "M{", "M   b", "T-"}, &messages),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\begin{document}", "", "{\\it a", "}", "",
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}", "", "{\\it a", "}", "",
                                         "\\begin{verbatim}", "  b", "\\end{verbatim}", "\\end{document}"}));
     EXPECT_EQ(messages, "");
 }
@@ -312,7 +312,7 @@ TEST_F(LaTeXGeneratorTest, ClosesGroupsWhereEachPassageOrHeadingEnds)
     EXPECT_EQ(generate({"A-", "F{", "F _T", "F}", "G-", "I{", "I x \\(a", "I}", "P-", "R{", "R b\\) [nn", "R}", "I{",
                         "I c_", "I}", "T-"},
                        &messages),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\title{", "{\\it T", "}", "}", "\\author{}",
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\title{", "{\\it T", "}", "}", "\\author{}",
                                         "\\begin{document}", "\\maketitle", "", "{\\it x \\(a", "\\)}",
                                         "\\tableofcontents", "\\chapter{", "{\\it \\(b\\)\\footnote{nn", "}}", "}", "",
                                         "{\\it c}", "\\end{document}"}));
@@ -322,15 +322,15 @@ TEST_F(LaTeXGeneratorTest, ClosesGroupsWhereEachPassageOrHeadingEnds)
 TEST_F(LaTeXGeneratorTest, CompletesTheFrontMatterWhenTheTextEndsEarly)
 {
     EXPECT_EQ(generate({"A-", "F{", "F title", "T-"}),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\title{", "title", "}", "\\author{}",
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\title{", "title", "}", "\\author{}",
                                         "\\begin{document}", "\\maketitle", "\\end{document}"}));
     EXPECT_EQ(generate({"A-", "F-", "G{", "G author", "T-"}),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\author{", "author", "}", "\\title{}",
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\author{", "author", "}", "\\title{}",
                                         "\\begin{document}", "\\maketitle", "\\end{document}"}));
     EXPECT_EQ(generate({"A-", "F-", "G-", "R{", "R name", "T-"}),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\begin{document}", "\\tableofcontents",
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}", "\\tableofcontents",
                                         "\\chapter{", "name", "}", "\\end{document}"}));
-    EXPECT_EQ(generate({"T-"}), (std::vector<std::string>{"\\documentclass{book}", "%", "\\begin{document}",
+    EXPECT_EQ(generate({"T-"}), (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}",
                                                           "\\end{document}"}));
 }
 
@@ -338,10 +338,10 @@ TEST_F(LaTeXGeneratorTest, ArgumentsOfTitleAuthorAndChapterAvoidVerb)
 {
     std::vector<std::string> out =
         generate({"A-", "F{", "F a~b", "F}", "G{", "G c^d", "G}", "R{", "R e~f", "R}", "I{", "I g~h", "T-"});
-    EXPECT_EQ(out[3], "a\\textasciitilde{}b");
-    EXPECT_EQ(out[6], "c\\textasciicircum{}d");
-    EXPECT_EQ(out[12], "e\\textasciitilde{}f");
-    EXPECT_EQ(out[15], "g\\verb+~+h");
+    EXPECT_EQ(out[4], "a\\textasciitilde{}b");
+    EXPECT_EQ(out[7], "c\\textasciicircum{}d");
+    EXPECT_EQ(out[13], "e\\textasciitilde{}f");
+    EXPECT_EQ(out[16], "g\\verb+~+h");
 }
 
 // The failure a tagged line makes the generator throw; status 0 if none.
@@ -380,10 +380,10 @@ TEST_F(LaTeXGeneratorTest, TwoGeneratorsKeepTheirOwnOptions)
     rig plain(options{}), spaced(french);
     for (rig* r : {&plain, &spaced})
         for (const char* line : {"A-", "F-", "G-", "I{", "I Quoi? caf\xe9", "I}", "T-"}) r->generator.put(line);
-    EXPECT_EQ(plain.sink.lines[2], "\\begin{document}");
-    EXPECT_EQ(plain.sink.lines[4], "Quoi? caf\\'{e}");
+    EXPECT_EQ(plain.sink.lines[3], "\\begin{document}");
+    EXPECT_EQ(plain.sink.lines[5], "Quoi? caf\\'{e}");
     EXPECT_EQ(spaced.sink.lines[2], "\\usepackage[french]{babel}");
-    EXPECT_EQ(spaced.sink.lines[7], "Quoi{\\small~}? caf\xe9");
+    EXPECT_EQ(spaced.sink.lines[8], "Quoi{\\small~}? caf\xe9");
 }
 
 TEST_F(LaTeXGeneratorTest, VerboseCountsEveryLineEmitted)
@@ -391,8 +391,8 @@ TEST_F(LaTeXGeneratorTest, VerboseCountsEveryLineEmitted)
     testOptions.verbose = true;
     std::string messages;
     std::vector<std::string> out = generate({"A-", "F-", "G-", "I{", "I a", "I}", "T-"}, &messages);
-    EXPECT_EQ(out.size(), 6u);
-    EXPECT_EQ(messages, "LaTeX: 6 lines output.\n");
+    EXPECT_EQ(out.size(), 7u);
+    EXPECT_EQ(messages, "LaTeX: 7 lines output.\n");
 }
 
 } // namespace
