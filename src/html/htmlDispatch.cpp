@@ -141,13 +141,13 @@ void HTMLGenerationSink::writeBaseOpening()
     if (titleSeen) {
         out += "<h1 align=center>";
         writePending(file, out);
-        out += translateHTMLString(titleText) + "</h1>\n";
+        out += translateHeading(titleText) + "</h1>\n";
         mainLines++;
     }
     if (authorSeen) {
         out += "<h2 align=center>";
         writePending(file, out);
-        out += translateHTMLString(authorText) + "</h2>\n";
+        out += translateHeading(authorText) + "</h2>\n";
         mainLines++;
     }
     writePending(file, out);
@@ -162,14 +162,14 @@ void HTMLGenerationSink::chapterBreak()
         mainLines++;
         if (!chapterNumber.empty()) {
             writePending(file, out);
-            out += translateHTMLString(chapterNumberText);
+            out += translateHeading(chapterNumberText);
             mainLines += linesIn(chapterNumber);
         }
         out += chapterRule;
         mainLines++;
         if (!chapterName.empty()) {
             writePending(file, out);
-            out += translateHTMLString(chapterNameText);
+            out += translateHeading(chapterNameText);
             mainLines += linesIn(chapterName);
         }
         out += "</h2>\n";
@@ -200,7 +200,7 @@ void HTMLGenerationSink::chapterBreak()
     row += "</a> <td width=\"5%\">&nbsp; <td width=\"80%\"><a href=\"" + chapterLink + "\">";
     outputFile& file = baseFile();
     writePending(file, row);
-    row += translateHTMLString(elideNewLines(chapterNameText)) + "</a>\n";
+    row += translateHeading(elideNewLines(chapterNameText)) + "</a>\n";
     mainLines++;
     writePending(file, row);
 }
@@ -245,13 +245,13 @@ void HTMLGenerationSink::completeChapterFile(bool anotherFollows)
     // The heading's translations could emit lines; they would join the body
     // queue, which is written after the heading in any case.
     if (!openChapterNumber.empty()) {
-        out += translateHTMLString(openChapterNumberText);
+        out += translateHeading(openChapterNumberText);
         chapterLines += linesIn(openChapterNumber);
     }
     out += chapterRule;
     chapterLines++;
     if (!openChapterName.empty()) {
-        out += translateHTMLString(openChapterNameText);
+        out += translateHeading(openChapterNameText);
         chapterLines += linesIn(openChapterName);
     }
     out += "</h1>\n\n";
@@ -275,6 +275,9 @@ void HTMLGenerationSink::completeChapterFile(bool anotherFollows)
 
 void HTMLGenerationSink::endOfText()
 {
+    std::string closing;
+    closeOpenGroups(closing);
+    if (!closing.empty()) emit(std::move(closing));
     // A body that ended before its front matter was settled still makes a
     // complete document, with whatever title and author had arrived.
     if (!baseOpeningWritten) {

@@ -50,8 +50,19 @@ public:
     // footnotes and French spacing. Footnotes may emit lines and open the
     // notes file; italics, passages and notes carry over between calls.
     std::string translateHTMLString(std::string text);
+    // The same for a text line of a passage: italics and mathematics that
+    // the end of the passage before closed open again.
+    std::string translatePassageLine(std::string text);
+    // A heading's text (title, author, chapter number or name), translated
+    // and closed as a passage of its own.
+    std::string translateHeading(const std::string& text);
 
 private:
+    // The translation, its result starting with START.
+    std::string translateLine(std::string text, std::string start);
+    // Closes what is open where a passage or heading ends; the closings
+    // join PENDING, the unwritten end of its last line.
+    void closeOpenGroups(std::string& pending);
     // A note that opens at DEPTH (1: outermost), or closes from it.
     void openFootnote(std::string& result, int depth);
     void closeFootnote(std::string& result, int depth, bool italicOpen);
@@ -83,6 +94,10 @@ private:
     inlineScanner scanner;
     std::vector<inlineToken> tokens;
     bool inFootnote = false;  // note text goes to the notes file (document set)
+    // Italics and mathematics closed at the end of a passage while the text
+    // had them open; the next text line of a passage or heading reopens them.
+    bool reopenItalic = false;
+    bool reopenMath = false;
     bool titleSeen = false;
     bool authorSeen = false;
     std::string baseName;

@@ -69,6 +69,7 @@ void appendQuoted(std::string& result, const std::string& text, std::size_t i, s
 // for it does not grow with it.
 constexpr std::size_t tokensPerPart = 4096;
 
+const char* const mathOpening = "<table bgcolor=\"#FFA0A0\"><tr><td>";
 const char* const inlineNoteOpening = "<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">";
 const char* const inlineNoteClosing = "</font></small>]</span>";
 
@@ -88,22 +89,44 @@ std::string HTMLGenerationSink::quoteHTMLString(const std::string& text)
 
 std::string HTMLGenerationSink::translateHTMLString(std::string text)
 {
+    return translateLine(std::move(text), std::string());
+}
+
+std::string HTMLGenerationSink::translatePassageLine(std::string text)
+{
+    std::string reopening;
+    if (reopenItalic) {
+        reopening += "<i>";
+        scanner.setItalic(true);
+        reopenItalic = false;
+    }
+    if (reopenMath) {
+        reopening += mathOpening;
+        scanner.setMath(true);
+        reopenMath = false;
+    }
+    return translateLine(std::move(text), std::move(reopening));
+}
+
+std::string HTMLGenerationSink::translateLine(std::string text, std::string start)
+{
     const std::size_t n = text.size();
     std::size_t scanned = scanner.scanPart(text, 0, tokens, tokensPerPart);
     // Most lines hold no convention and nothing to escape.
-    if (scanned == n && (tokens.empty() || (tokens.size() == 1 && tokens[0].kind == inlineKind::Plain)) &&
+    if (start.empty() && scanned == n &&
+        (tokens.empty() || (tokens.size() == 1 && tokens[0].kind == inlineKind::Plain)) &&
         findQuoted(text, 0, n) == n)
         return text;
 
-    std::string result;
-    result.reserve(n + n / 4 + 16);
+    std::string result = std::move(start);
+    result.reserve(result.size() + n + n / 4 + 16);
     for (;;) {
         for (const inlineToken& token : tokens) {
             switch (token.kind) {
             case inlineKind::Plain: appendQuoted(result, text, token.begin, token.end); break;
-            case inlineKind::ItalicOpen: result += "<i> "; break;
+            case inlineKind::ItalicOpen: result += "<i>"; break;
             case inlineKind::ItalicClose: result += "</i>"; break;
-            case inlineKind::MathOpen: result += "<table bgcolor=\"#FFA0A0\"><tr><td>"; break;
+            case inlineKind::MathOpen: result += mathOpening; break;
             case inlineKind::MathClose: result += "</table>"; break;
             case inlineKind::NoteOpen: openFootnote(result, token.depth); break;
             case inlineKind::NoteClose: closeFootnote(result, token.depth, token.noteItalicOpen); break;
@@ -214,13 +237,16 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
             emit(etextBodyParserFilter::specialCommand(text));
         } else {
             inTableLine = table;
-            std::string line = translateHTMLString(std::move(text));
+            std::string line = translatePassageLine(std::move(text));
             inTableLine = false;
             if (!inFootnote) line += lineSuffix;
             emit(std::move(line));
         }
         break;
-    case tagFlag::End:
+    case tagFlag::End: {
+        std::string closing;
+        closeOpenGroups(closing);
+        if (!closing.empty()) emit(std::move(closing));
         if (quote)
             emit("</blockquote>");
         else if (table)
@@ -228,9 +254,43 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
         else
             emit("</p>");
         break;
+    }
     default:
         break;
     }
+}
+
+// A note is not carried into the next passage: its closing bracket may
+// never come, and the rest of the book would land in the notes file. It is
+// closed where its passage ends, as its bracket would close it; italics and
+// mathematics close before the passage's closing markup and open again on
+// its next text line, so that every element closes in the file and the
+// passage it opened in.
+void HTMLGenerationSink::closeOpenGroups(std::string& pending)
+{
+    if (scanner.noteDepth() > 0) {
+        issueMessage("Footnote not closed at end of passage.", log);
+        for (std::int32_t depth = scanner.noteDepth(); depth > 1; depth--) pending += inlineNoteClosing;
+        closeFootnote(pending, 1, scanner.italic());
+        scanner.closeNotes();
+    }
+    if (scanner.math()) {
+        pending += "</table>";
+        scanner.setMath(false);
+        reopenMath = true;
+    }
+    if (scanner.italic()) {
+        pending += "</i>";
+        scanner.setItalic(false);
+        reopenItalic = true;
+    }
+}
+
+std::string HTMLGenerationSink::translateHeading(const std::string& text)
+{
+    std::string line = translatePassageLine(text);
+    closeOpenGroups(line);
+    return line;
 }
 
 std::string HTMLGenerationSink::pruneIndent(const std::string& s)

@@ -397,7 +397,9 @@ std::string LaTeXGenerationFilter::quoteTableString(const std::string& text) con
     for (char c : text) {
         const unsigned char b = static_cast<unsigned char>(c);
         if (b <= 0x1F) {
-            if (isWhiteControl(b)) {
+            // Only the tab is layout inside verbatim: a raw vertical tab
+            // stops pdflatex, and a form feed or carriage return splits the row.
+            if (b == '\t') {
                 result += c;
             } else {
                 result += '^';

@@ -56,6 +56,7 @@ void PalmGenerationFilter::put(std::string line)
     line.erase(0, 2);
     const std::string text = std::move(line);
     const bodyState kind = stateOfTag(tag);
+    if (flag == tagFlag::End) closeOpenGroups(kind);
 
     switch (kind) {
     case bodyState::BeginText:
@@ -220,7 +221,9 @@ void PalmGenerationFilter::generateFilledParagraph(bodyState, const std::string&
         }
         break;
     case tagFlag::End:
-        paragraph += prefix;
+        // A passage whose opening code was never written takes no closing one.
+        if (passageOpened) paragraph += prefix;
+        passageOpened = false;
         // A copy goes, so that the paragraph keeps its room for the next one.
         emit(paragraph);
         paragraph.clear();
@@ -237,9 +240,10 @@ void PalmGenerationFilter::fillParagraph(const std::string& prefix, const std::s
         appendCollected(footnoteText, converted);
         return;
     }
-    if (paragraph.empty())
+    if (paragraph.empty()) {
         paragraph = prefix;
-    else
+        passageOpened = true;
+    } else
         paragraph += ' ';
     paragraph += converted;
 }
@@ -266,7 +270,11 @@ void PalmGenerationFilter::generateAlignedParagraph(bodyState state, const std::
             writeAlignedLine(prefix, quoteText(unindented(text)));
         }
         break;
-    case tagFlag::End: emit(prefix); break;
+    case tagFlag::End:
+        // A passage whose opening code was never written takes no closing one.
+        emit(std::string(italicClosing ? "\\i" : "") + (alignedLineCount > 0 ? prefix : std::string()));
+        italicClosing = false;
+        break;
     case tagFlag::Void: break;
     }
 }
@@ -281,36 +289,85 @@ void PalmGenerationFilter::writeAlignedLine(const std::string& prefix, const std
     alignedLineCount++;
 }
 
+// Adds LINE, text of a passage or heading of kind KIND, where that passage
+// or heading collects its text; with none open it stands as a paragraph.
+void PalmGenerationFilter::appendToPassage(bodyState kind, std::string line)
+{
+    switch (kind) {
+    case bodyState::Title:
+        appendCollected(title, line);
+        titleSeen = true;
+        break;
+    case bodyState::Author: appendCollected(author, line); break;
+    case bodyState::ChapNum: appendCollected(chapterNumber, line); break;
+    case bodyState::ChapName: appendCollected(chapterName, line); break;
+    case bodyState::Text:
+    case bodyState::Blockquote: fillParagraph(passagePrefix(kind), line); break;
+    case bodyState::RagRight:
+    case bodyState::RagLeft:
+    case bodyState::Table:
+    case bodyState::Centred: writeAlignedLine(passagePrefix(kind), line); break;
+    default:
+        emit("");
+        emit(std::move(line));
+        break;
+    }
+}
+
+// A note is not carried into the next passage: its closing bracket may
+// never come, and the rest of the book would become the note. It is closed
+// where its passage or heading ends, as its bracket would close it, and the
+// text before it returns to the passage. Italics close before the passage's
+// closing code and open again on the next text line of a passage or heading.
+void PalmGenerationFilter::closeOpenGroups(bodyState kind)
+{
+    switch (kind) {
+    case bodyState::Title:
+    case bodyState::Author:
+    case bodyState::ChapNum:
+    case bodyState::ChapName:
+    case bodyState::Text:
+    case bodyState::Blockquote:
+    case bodyState::RagRight:
+    case bodyState::RagLeft:
+    case bodyState::Table:
+    case bodyState::Centred: break;
+    default: return;
+    }
+    if (inFootnote) {
+        issueMessage("Footnote not closed at end of passage.", log);
+        // Notes within the note were written as brackets, and close so.
+        std::string line(static_cast<std::size_t>(std::max(scanner.noteDepth() - 1, 0)), ']');
+        const bool noteItalic = scanner.italic();
+        scanner.closeNotes();
+        closeFootnote(line, noteItalic);
+        appendToPassage(kind, substitutions.substitute(std::move(line)));
+    }
+    if (!scanner.italic()) return;
+    scanner.setItalic(false);
+    reopenItalic = true;
+    switch (kind) {
+    case bodyState::Title: title += "\\i"; break;
+    case bodyState::Author: author += "\\i"; break;
+    case bodyState::ChapNum: chapterNumber += "\\i"; break;
+    case bodyState::ChapName: chapterName += "\\i"; break;
+    case bodyState::Text:
+    case bodyState::Blockquote: paragraph += "\\i"; break;
+    default: italicClosing = true; break;
+    }
+}
+
 void PalmGenerationFilter::endText()
 {
     if (inFootnote) {
         // Closed as its bracket would close it, so that the text before the
         // bracket and the notes reach the output.
         issueMessage("Unclosed footnote at end of text.", log);
+        const bool noteItalic = scanner.italic();
         scanner.closeNotes();
         std::string line;
-        closeFootnote(line);
-        line = substitutions.substitute(std::move(line));
-        switch (blockOpen ? openBlock : bodyState::BeginText) {
-        case bodyState::Title:
-            appendCollected(title, line);
-            titleSeen = true;
-            break;
-        case bodyState::Author: appendCollected(author, line); break;
-        case bodyState::ChapNum: appendCollected(chapterNumber, line); break;
-        case bodyState::ChapName: appendCollected(chapterName, line); break;
-        case bodyState::Text:
-        case bodyState::Blockquote: fillParagraph(passagePrefix(openBlock), line); break;
-        case bodyState::RagRight:
-        case bodyState::RagLeft:
-        case bodyState::Table:
-        case bodyState::Centred: writeAlignedLine(passagePrefix(openBlock), line); break;
-        default:
-            // Its passage is over: the line stands as a paragraph of its own.
-            emit("");
-            emit(std::move(line));
-            break;
-        }
+        closeFootnote(line, noteItalic);
+        appendToPassage(blockOpen ? openBlock : bodyState::BeginText, substitutions.substitute(std::move(line)));
     }
     finishOpenSections();
 

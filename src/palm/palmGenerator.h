@@ -61,7 +61,10 @@ private:
     void quotePlain(std::string_view text, std::size_t i, std::size_t end, std::string& result);
     // Footnote mechanics of quotePalmString; RESULT is the line's output so far.
     void openFootnote(std::string& result);
-    void closeFootnote(std::string& result);
+    void closeFootnote(std::string& result, bool italicOpen);
+    // What the end of a passage or heading of kind KIND must close.
+    void closeOpenGroups(bodyState kind);
+    void appendToPassage(bodyState kind, std::string line);
 
     [[noreturn]] void notHandled(char tag, tagFlag flag);
 
@@ -74,6 +77,13 @@ private:
     bool titleSeen = false;
     bool authorSeen = false;
     bool inFootnote = false;
+    // Italics closed at the end of a passage while the text had them open;
+    // the next text line of a passage or heading reopens them.
+    bool reopenItalic = false;
+    // The aligned passage ending now closes italics with its closing code.
+    bool italicClosing = false;
+    // The filled paragraph being collected has written its opening code.
+    bool passageOpened = false;
     bool inTable = false;
     std::string title;
     std::string author;

@@ -90,6 +90,13 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
     std::string& result = quoted;
     const std::size_t length = text.size();
     result.clear();
+    // Italics that the end of the passage before closed open again; a table
+    // has none, and leaves them for the next passage.
+    if (reopenItalic && !inTable) {
+        result += "\\i";
+        scanner.setItalic(true);
+        reopenItalic = false;
+    }
     std::size_t scanned = scanner.scanPart(text, 0, tokens, tokensPerPart);
     result.reserve(length + length / 4);
     for (;;) {
@@ -110,7 +117,7 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
                 break;
             case inlineKind::NoteClose:
                 if (token.depth == 1)
-                    closeFootnote(result);
+                    closeFootnote(result, token.noteItalicOpen);
                 else
                     result += ']';
                 break;
@@ -156,13 +163,15 @@ void PalmGenerationFilter::openFootnote(std::string& result)
     emit("\\p\\Q=\"f" + n + "\"");
 }
 
-void PalmGenerationFilter::closeFootnote(std::string& result)
+void PalmGenerationFilter::closeFootnote(std::string& result, bool italicOpen)
 {
     const std::string n = std::to_string(footnoteCount);
     if (!result.empty()) {
         if (!footnoteText.empty()) footnoteText += ' ';
         footnoteText += result;
     }
+    // Italics opened in the note end with it.
+    if (italicOpen) footnoteText += "\\i";
     emit("\\b" + n + ".\\b  " + footnoteText);
     emit("\\c\\l\\q=\"#b" + n + "\"<<<\\q\\l");
     emit("\\c");

@@ -62,14 +62,14 @@ TEST(htmlQuoting, escapesMarkupAndControlBytesOnly)
 TEST_F(htmlTranslation, appliesInlineRulesToOneLine)
 {
     const std::vector<translationCase> cases = {
-        {"The _very_ end", "The <i> very</i> end"},
+        {"The _very_ end", "The <i>very</i> end"},
         {"x\\(a_b[c]\\)y", "x<table bgcolor=\"#FFA0A0\"><tr><td>a_b[c]</table>y"},
         {"a \\) b", "a </table> b"},
         {"back\\slash \\x", "back\\slash \\x"},
         {"x[a", "x[a"},
         {"[", "["},
         {"a  b  c", "a  b  c"},
-        {"ab  _c_ d", "ab  <i> c</i> d"},
+        {"ab  _c_ d", "ab  <i>c</i> d"},
         {"a [", "a ["},
         {"a < b & c > d", "a &lt; b &amp; c &gt; d"},
         {"Quoi? \xabOui\xbb Non!\xbb, a:b", "Quoi? \xabOui\xbb Non!\xbb, a:b"},
@@ -105,10 +105,10 @@ TEST_F(htmlTranslation, italicsAndPassagesCarryAcrossLines)
 {
     generatorRig rig;
     HTMLGenerationSink& sink = rig.sink;
-    EXPECT_EQ(sink.translateHTMLString("begin _italic"), "begin <i> italic");
+    EXPECT_EQ(sink.translateHTMLString("begin _italic"), "begin <i>italic");
     EXPECT_EQ(sink.translateHTMLString("still italic_ done"), "still italic</i> done");
     EXPECT_EQ(sink.translateHTMLString("math \\(x_"), "math <table bgcolor=\"#FFA0A0\"><tr><td>x_");
-    EXPECT_EQ(sink.translateHTMLString("[y]\\) _z_"), "[y]</table> <i> z</i>");
+    EXPECT_EQ(sink.translateHTMLString("[y]\\) _z_"), "[y]</table> <i>z</i>");
 }
 
 TEST_F(htmlTranslation, singleFileNotesStayInline)
@@ -120,11 +120,11 @@ TEST_F(htmlTranslation, singleFileNotesStayInline)
               "</font></small>]</span> here.");
     // The italic state is put aside for the note and restored after it.
     EXPECT_EQ(sink.translateHTMLString("_a [b _c_] d_"),
-              "<i> a<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">b <i> c</i>"
+              "<i>a<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">b <i>c</i>"
               "</font></small>]</span> d</i>");
     // An italic span opened in the note ends with it, and the text's own state returns.
     EXPECT_EQ(sink.translateHTMLString("_a [b _c] d_"),
-              "<i> a<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">b <i> c</i>"
+              "<i>a<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">b <i>c</i>"
               "</font></small>]</span> d</i>");
     // The test for room after the bracket is made at the space: "x [a" opens.
     EXPECT_EQ(sink.translateHTMLString("x  [ab"),

@@ -278,6 +278,13 @@ TEST_F(LaTeXGeneratorTest, TableLinesReadAsInTheText)
                                         "\\end{document}"}));
 }
 
+TEST_F(LaTeXGeneratorTest, TableLinesWriteVerticalTabFormFeedAndReturnInCaretNotation)
+{
+    std::vector<std::string> out = generate({"A-", "F-", "G-", "M{", "M  a   \x0b" "b\tc\x0c" "d\re", "M}", "T-"});
+    ASSERT_GE(out.size(), 8u);
+    EXPECT_EQ(out[out.size() - 3], " a   ^Kb\tc^Ld^Me");
+}
+
 TEST_F(LaTeXGeneratorTest, TableKeepsLatin1UnderBabel)
 {
     testOptions.babel = true;

@@ -212,10 +212,11 @@ const std::vector<streamCase> streamCases = {
      "0: Unclosed footnote at end of text.\n"},
     // The paragraph's end went into the open note (an empty line there); the
     // line that opened the note becomes a paragraph of its own.
+    // The note closes with its paragraph, which keeps the text before it.
     {"footnote_open_after_its_paragraph",
      {"I{", "I a [b", "I}", "T-"},
-     "\n\na" + reference1 + "\n\\x\\a185 \\a178 \\a179 \\a133\\x\n\\p\\Q=\"f1\"\n\n\\b1.\\b  b\n\\c\\l\\q=\"#b1\"<<<\\q\\l\n\\c\n\n",
-     "0: Unclosed footnote at end of text.\n"},
+     "\na" + reference1 + "\n\\x\\a185 \\a178 \\a179 \\a133\\x\n\\p\\Q=\"f1\"\n\\b1.\\b  b\n\\c\\l\\q=\"#b1\"<<<\\q\\l\n\\c\n\n",
+     "0: Footnote not closed at end of passage.\n"},
     {"nested_footnote_open",
      {"I{", "I a [b [c", "T-"},
      "\na" + reference1 + "\n\\x\\a185 \\a178 \\a179 \\a133\\x\n\\p\\Q=\"f1\"\n\\b1.\\b  b[c\n\\c\\l\\q=\"#b1\"<<<\\q\\l\n\\c\n\n",
