@@ -66,14 +66,38 @@ bool hasDoubleBlank(const std::string& line, std::size_t from)
 }  // namespace
 
 auditFilter::auditFilter(unsigned int length, diagnostics& messages, auditCriteria set)
-    : maxLength(length), log(&messages), criteria(set)
+    : maxLength(length), log(&messages), criteria(set),
+      marks([this](long long number, const std::string& message, const std::string& text) {
+          // A mark of the line being audited joins its findings; one found
+          // at the end of a passage gets a display line of its own.
+          if (number == auditedLine) {
+              issueMessage(message, *log);
+              markReported = true;
+          } else {
+              log->lineMessage(number, message);
+              log->lineMessage(number, quoteArbitraryString(text));
+          }
+      })
 {
+}
+
+void auditFilter::eof()
+{
+    if (criteria & UnbalancedMarks) marks.finish();
+    textFilter::eof();
 }
 
 void auditFilter::put(std::string line)
 {
     const bool special = lineLayout::isSpecial(line);
     bool reported = false;
+    if (criteria & UnbalancedMarks) {
+        markReported = false;
+        auditedLine = getSourceLineNumber();
+        marks.line(line, auditedLine, special);
+        auditedLine = -1;
+        reported = markReported;
+    }
     auto report = [&](const std::string& message) {
         issueMessage(message, *log);
         reported = true;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "audit/markBalance.h"
 #include "pipeline/textComponent.h"
 #include "text/printable.h"
 
@@ -16,7 +17,7 @@ public:
     static constexpr auditCriteria fromBits(unsigned value)
     {
         auditCriteria set;
-        set.bits = value & 0x3FFu;
+        set.bits = value & 0x7FFu;
         return set;
     }
     constexpr unsigned toBits() const { return bits; }
@@ -43,19 +44,25 @@ public:
     // Not a check but a permission: Latin-1 letters and signs are valid.
     static constexpr auditCriteria ISOCharacters = auditCriteria::fromBits(0x100);
     static constexpr auditCriteria TrailingHyphen = auditCriteria::fromBits(0x200);
+    // Footnote brackets and italics that do not pair within their passage.
+    static constexpr auditCriteria UnbalancedMarks = auditCriteria::fromBits(0x400);
 
-    // Every criterion: the audit that runs over the body of a conversion.
+    // The audit that runs over the body of a conversion: every criterion
+    // but the marks, which the generators report as they contain them.
     static constexpr auditCriteria allCriteria = auditCriteria::fromBits(0x3FF);
     // What --clean and --check report: the rules a text must meet to be
     // published, with Latin-1 permitted.
     static constexpr auditCriteria publicationCriteria =
         TrailingSpace | TabCharacters | LineLength | InvalidCharacters | SpecialCommands | ISOCharacters;
+    // What --check reports: the publication rules and the marks.
+    static constexpr auditCriteria checkCriteria = publicationCriteria | UnbalancedMarks;
 
 
     auditFilter(unsigned int maxLength, diagnostics& log, auditCriteria criteria);
 
     std::string componentName() const override { return "auditFilter"; }
     void put(std::string line) override;
+    void eof() override;
 
     void setMaxLength(unsigned int length) { maxLength = length; }
     void setCentringTolerance(int tolerance) { centringTolerance = tolerance; }
@@ -80,6 +87,11 @@ private:
     bool withinTable = false;
     auditCriteria criteria;
     int centringTolerance = 2;
+    markBalance marks;
+    // The line being audited has had a finding of the marks.
+    bool markReported = false;
+    // The number of the line whose marks are being read, -1 between lines.
+    long long auditedLine = -1;
 };
 
 }  // namespace quirn

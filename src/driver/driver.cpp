@@ -304,7 +304,7 @@ void convert(const options& opts, std::istream& in, diagnostics& log, outputFile
             break;
         }
     } else {
-        auditCriteria criteria = auditFilter::publicationCriteria;
+        auditCriteria criteria = opts.check ? auditFilter::checkCriteria : auditFilter::publicationCriteria;
         if (opts.asciiOnly) criteria = criteria & ~auditFilter::ISOCharacters;
         audit.setAuditCriteria(criteria);
         attach(audit);

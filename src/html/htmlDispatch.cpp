@@ -192,15 +192,24 @@ void HTMLGenerationSink::chapterBreak()
     if (!chapterNumber.empty()) openChapterTitle += ": " + chapterNumber;
     openChapterNumber = chapterNumber;
     openChapterName = chapterName;
-    openChapterNumberText = chapterNumberText;
-    openChapterNameText = chapterNameText;
+    // The heading is read once, where it stands in the text: the contents
+    // row and the chapter file show the same translation.
+    openChapterNumberHTML = chapterNumberText.empty() ? std::string() : translateHeading(chapterNumberText);
+    openChapterNameHTML = chapterNameText.empty() ? std::string() : translateHeading(chapterNameText);
+    // A link may not hold another: the row shows the name without its note
+    // references.
+    std::string rowName = elideNewLines(openChapterNameHTML);
+    for (const std::string& reference : headingReferences) {
+        const std::size_t at = rowName.find(reference);
+        if (at != std::string::npos) rowName.erase(at, reference.size());
+    }
 
     std::string row = "<tr><th align=right width=\"15%\"><a href=\"" + chapterLink + "\">";
     row += chapterNumber.empty() ? std::to_string(chapterCount) + "." : elideNewLines(chapterNumber);
     row += "</a> <td width=\"5%\">&nbsp; <td width=\"80%\"><a href=\"" + chapterLink + "\">";
     outputFile& file = baseFile();
     writePending(file, row);
-    row += translateHeading(elideNewLines(chapterNameText)) + "</a>\n";
+    row += rowName + "</a>\n";
     mainLines++;
     writePending(file, row);
 }
@@ -245,13 +254,13 @@ void HTMLGenerationSink::completeChapterFile(bool anotherFollows)
     // The heading's translations could emit lines; they would join the body
     // queue, which is written after the heading in any case.
     if (!openChapterNumber.empty()) {
-        out += translateHeading(openChapterNumberText);
+        out += openChapterNumberHTML;
         chapterLines += linesIn(openChapterNumber);
     }
     out += chapterRule;
     chapterLines++;
     if (!openChapterName.empty()) {
-        out += translateHeading(openChapterNameText);
+        out += openChapterNameHTML;
         chapterLines += linesIn(openChapterName);
     }
     out += "</h1>\n\n";

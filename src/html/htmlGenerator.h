@@ -123,8 +123,15 @@ private:
     // The same as the text has them.
     std::string chapterNumberText;
     std::string chapterNameText;
-    std::string openChapterNumberText;
-    std::string openChapterNameText;
+    // The open chapter's heading, translated.
+    std::string openChapterNumberHTML;
+    std::string openChapterNameHTML;
+    // While a heading is translated, the text before a note's mark gathers
+    // here instead of being written: the heading is written as a whole.
+    std::string* headingText = nullptr;
+    // The note references of the heading translated last.
+    std::vector<std::string> headingReferences;
+
     std::string openChapterTitle;
     bool singleFile;
     std::string notesFileName;

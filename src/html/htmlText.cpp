@@ -169,11 +169,16 @@ void HTMLGenerationSink::openFootnote(std::string& result, int depth)
                 notesFile->write(head);
             }
             std::string n = std::to_string(++footnoteCount);
-            result += "<a href=\"" + linkName + "_foot.html#" + n + "\" target=\"" + linkName + "_foot\">";
-            result += inTableLine ? n : "<sup>" + n + "</sup>";
-            result += "</a>";
+            std::string reference = "<a href=\"" + linkName + "_foot.html#" + n + "\" target=\"" + linkName + "_foot\">";
+            reference += inTableLine ? n : "<sup>" + n + "</sup>";
+            reference += "</a>";
+            result += reference;
+            if (headingText != nullptr) headingReferences.push_back(std::move(reference));
             // The text before the mark stays in the body, ending at the reference.
-            emit(std::move(result));
+            if (headingText != nullptr)
+                *headingText += result;
+            else
+                emit(std::move(result));
             result.clear();
             inFootnote = true;
             result += "<a name=\"" + n + "\">" + n + ".</a> ";
@@ -288,9 +293,13 @@ void HTMLGenerationSink::closeOpenGroups(std::string& pending)
 
 std::string HTMLGenerationSink::translateHeading(const std::string& text)
 {
+    headingReferences.clear();
+    std::string heading;
+    headingText = &heading;
     std::string line = translatePassageLine(text);
     closeOpenGroups(line);
-    return line;
+    headingText = nullptr;
+    return heading + line;
 }
 
 std::string HTMLGenerationSink::pruneIndent(const std::string& s)

@@ -71,7 +71,7 @@ void PalmGenerationFilter::put(std::string line)
         switch (flag) {
         case tagFlag::Begin: title.clear(); break;
         case tagFlag::Body:
-            appendCollected(title, quoteText(unindented(text)));
+            collectHeading(title, quoteText(unindented(text)));
             titleSeen = true;
             break;
         case tagFlag::End: authorDue = true; break;
@@ -89,7 +89,7 @@ void PalmGenerationFilter::put(std::string line)
             author.clear();
             authorDue = false;
             break;
-        case tagFlag::Body: appendCollected(author, quoteText(unindented(text))); break;
+        case tagFlag::Body: collectHeading(author, quoteText(unindented(text))); break;
         case tagFlag::End:
             authorSeen = true;
             titleBlock();
@@ -122,7 +122,7 @@ void PalmGenerationFilter::put(std::string line)
     case bodyState::ChapNum:
         switch (flag) {
         case tagFlag::Begin: chapterNumber.clear(); break;
-        case tagFlag::Body: appendCollected(chapterNumber, quoteText(unindented(text))); break;
+        case tagFlag::Body: collectHeading(chapterNumber, quoteText(unindented(text))); break;
         case tagFlag::End: chapterNameDue = true; break;
         case tagFlag::Void:
             chapterNumber.clear();
@@ -137,7 +137,7 @@ void PalmGenerationFilter::put(std::string line)
             chapterName.clear();
             chapterNameDue = false;
             break;
-        case tagFlag::Body: appendCollected(chapterName, quoteText(unindented(text))); break;
+        case tagFlag::Body: collectHeading(chapterName, quoteText(unindented(text))); break;
         case tagFlag::End: chapterHeading(); break;
         case tagFlag::Void:
             chapterName.clear();
@@ -201,6 +201,13 @@ void PalmGenerationFilter::chapterHeading()
     heading += chapterName;
     heading += "\\b\\x";
     emit(std::move(heading));
+}
+
+// Converted text of a heading line; while a footnote is open it is note
+// text, as in a paragraph.
+void PalmGenerationFilter::collectHeading(std::string& collected, const std::string& converted)
+{
+    appendCollected(inFootnote ? footnoteText : collected, converted);
 }
 
 void PalmGenerationFilter::generateFilledParagraph(bodyState, const std::string& prefix, tagFlag flag,

@@ -44,6 +44,7 @@ private:
     void generateFilledParagraph(bodyState state, const std::string& prefix, tagFlag flag, const std::string& text);
     void generateAlignedParagraph(bodyState state, const std::string& prefix, tagFlag flag, const std::string& text);
     void fillParagraph(const std::string& prefix, const std::string& converted);
+    void collectHeading(std::string& collected, const std::string& converted);
     void writeAlignedLine(const std::string& prefix, const std::string& converted);
     void specialCommandLine(const std::string& text);
     void titleBlock();

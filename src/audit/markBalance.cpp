@@ -1,0 +1,61 @@
+#include "audit/markBalance.h"
+
+#include <utility>
+
+#include "parser/lineLayout.h"
+
+namespace quirn {
+
+markBalance::markBalance(reporter reportTo) : report(std::move(reportTo)), scanner(latexInlineRules(false)) {}
+
+void markBalance::endPassage()
+{
+    if (scanner.noteDepth() > 0)
+        report(noteOpened.line,
+               "Footnote bracket \"[\" in column " + std::to_string(noteOpened.column) +
+                   " is not closed by the end of its passage.",
+               noteOpened.text);
+    if (scanner.italic())
+        report(italicOpened.line,
+               "Italics opened by \"_\" in column " + std::to_string(italicOpened.column) +
+                   " are not closed by the end of their passage.",
+               italicOpened.text);
+    scanner.closeNotes();
+    scanner.setItalic(false);
+    scanner.setMath(false);
+    scanner.resetQuotes();
+    inPassage = false;
+}
+
+void markBalance::line(const std::string& text, long long number, bool special)
+{
+    if (special) return;
+    const bodyState layout = lineLayout::classify(text);
+    // A table goes on to the next blank line, whatever its lines look like.
+    const bool continues = layout == passageLayout || (passageLayout == bodyState::Table && layout != bodyState::ParBreak);
+    if (inPassage && (layout == bodyState::ParBreak || !continues)) endPassage();
+    if (layout == bodyState::ParBreak) return;
+    if (!inPassage) passageLayout = layout;
+    inPassage = true;
+
+    scanner.scan(text, tokens);
+    for (const inlineToken& token : tokens) {
+        switch (token.kind) {
+        case inlineKind::NoteOpen:
+            if (token.depth == 1) noteOpened = {number, token.end, text};
+            break;
+        case inlineKind::StrayClose:
+            report(number, "Bracket \"]\" in column " + std::to_string(token.begin + 1) + " closes no footnote.", text);
+            break;
+        case inlineKind::ItalicOpen: italicOpened = {number, token.begin + 1, text}; break;
+        default: break;
+        }
+    }
+}
+
+void markBalance::finish()
+{
+    if (inPassage) endPassage();
+}
+
+}  // namespace quirn
