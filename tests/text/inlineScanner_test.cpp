@@ -1,0 +1,274 @@
+// The shared reading of the inline conventions: the tokens of each
+// convention, the differences between the rows of the rule table, the state
+// carried from line to line, and reading a line in parts.
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "text/inlineScanner.h"
+
+using namespace quirn;
+
+namespace {
+
+const char* code(inlineKind kind)
+{
+    switch (kind) {
+    case inlineKind::Plain: return "";
+    case inlineKind::ItalicOpen: return "i+";
+    case inlineKind::ItalicClose: return "i-";
+    case inlineKind::MathOpen: return "m+";
+    case inlineKind::MathClose: return "m-";
+    case inlineKind::NoteOpen: return "n+";
+    case inlineKind::NoteClose: return "n-";
+    case inlineKind::StrayClose: return "n!";
+    case inlineKind::Dash: return "dash";
+    case inlineKind::Ellipsis: return "dots";
+    case inlineKind::QuoteOpen: return "q+";
+    case inlineKind::QuoteClose: return "q-";
+    case inlineKind::FrenchSign: return "fr";
+    case inlineKind::GuillemetOpen: return "g+";
+    }
+    return "?";
+}
+
+// The tokens of each line in one string, lines joined by "\n": a plain run
+// as its bytes, any other token as {code:bytes}, with the depth of a note
+// token after its code and "*" where a note closed with its own italics
+// open. Checks on the way that the tokens cover each line exactly, in
+// order, and that no two plain runs touch.
+std::string render(inlineScanner& scanner, const std::string& text)
+{
+    std::string out;
+    std::vector<inlineToken> tokens;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t lineEnd = text.find('\n', start);
+        const std::string line = text.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+        scanner.scan(line, tokens);
+        std::size_t at = 0;
+        bool lastPlain = false;
+        for (const inlineToken& t : tokens) {
+            EXPECT_EQ(t.begin, at) << "gap or overlap in \"" << line << "\"";
+            EXPECT_LT(t.begin, t.end) << "empty token in \"" << line << "\"";
+            at = t.end;
+            const std::string bytes = line.substr(t.begin, t.end - t.begin);
+            if (t.kind == inlineKind::Plain) {
+                EXPECT_FALSE(lastPlain) << "two plain runs in a row in \"" << line << "\"";
+                out += bytes;
+            } else {
+                out += '{';
+                out += code(t.kind);
+                if (t.kind == inlineKind::NoteOpen || t.kind == inlineKind::NoteClose) out += std::to_string(t.depth);
+                if (t.noteItalicOpen) out += '*';
+                out += ':' + bytes + '}';
+            }
+            lastPlain = t.kind == inlineKind::Plain;
+        }
+        EXPECT_EQ(at, line.size()) << "tokens do not reach the end of \"" << line << "\"";
+        if (lineEnd == std::string::npos) break;
+        out += '\n';
+        start = lineEnd + 1;
+    }
+    return out;
+}
+
+std::string render(const inlineRules& rules, const std::string& text)
+{
+    inlineScanner scanner(rules);
+    return render(scanner, text);
+}
+
+// One input read by one fresh scanner per format (lines joined by "\n"
+// share it); a null HTML or Palm column reads as the LaTeX one.
+struct rowCase {
+    bool french;
+    const char* input;
+    const char* latex;
+    const char* html;
+    const char* palm;
+};
+
+const rowCase rowCases[] = {
+    // Each convention, and where the rows part.
+    {false, "The _very_ end", "The {i+:_}very{i-:_} end", nullptr, nullptr},
+    {false, "a -- b --- c", "a {dash:--} b {dash:--}- c", "a -- b --- c", nullptr},
+    {false, "so.... x..", "so{dots:...}. x..", "so.... x..", nullptr},
+    {false, "\"a\" \"b", "{q+:\"}a{q-:\"} {q+:\"}b", "\"a\" \"b", nullptr},
+    {false, "a-b.c\"", "a-b.c{q+:\"}", "a-b.c\"", nullptr},
+    // Mathematics switches every other convention off, French spacing too.
+    {true, "x\\(a_b[cd]--...\"?\\)y?", "x{m+:\\(}a_b[cd]--...\"?{m-:\\)}y{fr:?}", nullptr, nullptr},
+    {false, "\\(a\\(b\\)c\\)", "{m+:\\(}a{m+:\\(}b{m-:\\)}c{m-:\\)}", nullptr, nullptr},
+    {false, "a\\_b \\[cd] \\x \\", "a\\{i+:_}b \\{n+1:[}cd{n-1:]} \\x \\", nullptr, nullptr},
+    // Notes: depth after opening and before closing, stray closes.
+    {false, "a[b[c]d]e]f", "a{n+1:[}b{n+2:[}c{n-2:]}d{n-1:]}e{n!:]}f", nullptr, nullptr},
+    {false, "]x [yz", "{n!:]}x{n+1: [}yz", nullptr, nullptr},
+    // A note opens where two bytes follow the start of the match, which
+    // takes up to two blanks before the bracket with it: so two blanks open
+    // a note even at the line's end.
+    {false, "x[a", "x[a", nullptr, nullptr},
+    {false, "x[ab", "x{n+1:[}ab", nullptr, nullptr},
+    {false, "[a", "[a", nullptr, nullptr},
+    {false, "x [a", "x{n+1: [}a", nullptr, nullptr},
+    {false, "x  [", "x{n+1:  [}", nullptr, nullptr},
+    {false, "x   [ab", "x {n+1:  [}ab", nullptr, nullptr},
+    {false, "x [", "x [", nullptr, nullptr},
+    // Italics and quotes opened before a note: carried through it in
+    // LaTeX, the note's own (and the text's back after it) in HTML and Palm.
+    {false, "_a[b_c]d_", "{i+:_}a{n+1:[}b{i-:_}c{n-1:]}d{i+:_}", "{i+:_}a{n+1:[}b{i+:_}c{n-1*:]}d{i-:_}",
+     "{i+:_}a{n+1:[}b{i+:_}c{n-1*:]}d{i-:_}"},
+    {false, "\"a[b\"c]d\"", "{q+:\"}a{n+1:[}b{q-:\"}c{n-1:]}d{q+:\"}", "\"a{n+1:[}b\"c{n-1:]}d\"",
+     "{q+:\"}a{n+1:[}b{q+:\"}c{n-1:]}d{q-:\"}"},
+    {false, "[a[_b]c_]", "{n+1:[}a{n+2:[}{i+:_}b{n-2:]}c{i-:_}{n-1:]}", nullptr, nullptr},
+    {false, "[a[_b]c]", "{n+1:[}a{n+2:[}{i+:_}b{n-2:]}c{n-1:]}", "{n+1:[}a{n+2:[}{i+:_}b{n-2:]}c{n-1*:]}",
+     "{n+1:[}a{n+2:[}{i+:_}b{n-2:]}c{n-1*:]}"},
+    // French spacing: off without the option; a clause ends at the line's
+    // end, a blank, "," or "»", and in LaTeX and HTML at any white space.
+    {false, "quoi ? non!", "quoi ? non!", nullptr, nullptr},
+    {true, "quoi ? non! a:b;", "quoi {fr:?} non{fr:!} a:b{fr:;}", nullptr, nullptr},
+    {true, "quoi ?\fnon!\tx", "quoi {fr:?}\fnon{fr:!}\tx", nullptr, "quoi ?\fnon!\tx"},
+    {true, "Non!\xBB, oui?,", "Non{fr:!}\xBB, oui{fr:?},", "Non{fr:!}{fr:\xBB}, oui{fr:?},",
+     "Non{fr:!}{fr:\xBB}, oui{fr:?},"},
+    // The guillemets: LaTeX reads neither; HTML spaces "«" before text and
+    // "»" at a clause end; Palm "«" before text and "»" after anything.
+    {true, "\xABOui\xBB", "\xABOui\xBB", "{g+:\xAB}Oui{fr:\xBB}", "{g+:\xAB}Oui{fr:\xBB}"},
+    {true, "\xAB Oui \xBB", "\xAB Oui \xBB", "\xAB Oui {fr:\xBB}", "\xAB Oui {fr:\xBB}"},
+    {true, "\xBBx a\xBBz \xAB", "\xBBx a\xBBz \xAB", nullptr, "\xBBx a{fr:\xBB}z \xAB"},
+    {true, "\xAB\f\xAB\x01", "\xAB\f\xAB\x01", "\xAB\f{g+:\xAB}\x01", "\xAB\f{g+:\xAB}\x01"},
+    {false, "\xABOui\xBB", "\xABOui\xBB", nullptr, nullptr},
+    // State carried from line to line.
+    {false, "_a\nb_ \\(c\nd\\) [e\nf] \"g\nh\"",
+     "{i+:_}a\nb{i-:_} {m+:\\(}c\nd{m-:\\)}{n+1: [}e\nf{n-1:]} {q+:\"}g\nh{q-:\"}",
+     "{i+:_}a\nb{i-:_} {m+:\\(}c\nd{m-:\\)}{n+1: [}e\nf{n-1:]} \"g\nh\"", nullptr},
+    {false, "a[b\nc", "a[b\nc", nullptr, nullptr},
+    {false, "a [b _c\nd] e_", "a{n+1: [}b {i+:_}c\nd{n-1:]} e{i-:_}", "a{n+1: [}b {i+:_}c\nd{n-1*:]} e{i+:_}",
+     "a{n+1: [}b {i+:_}c\nd{n-1*:]} e{i+:_}"},
+};
+
+TEST(inlineScannerRows, readEachConventionByTheFormatsRow)
+{
+    for (const rowCase& c : rowCases) {
+        EXPECT_EQ(render(latexInlineRules(c.french), c.input), c.latex) << "LaTeX: " << c.input;
+        EXPECT_EQ(render(htmlInlineRules(c.french), c.input), c.html ? c.html : c.latex) << "HTML: " << c.input;
+        EXPECT_EQ(render(palmInlineRules(c.french), c.input), c.palm ? c.palm : c.latex) << "Palm: " << c.input;
+    }
+}
+
+TEST(inlineScannerRows, palmTableLinesReadOnlyFrenchSpacing)
+{
+    const char* line = "_a_ [bc] -- ... \"d\" \\(e\\) f ? \xABg\xBB";
+    EXPECT_EQ(render(palmTableInlineRules(false), line), line);
+    EXPECT_EQ(render(palmTableInlineRules(true), line), "_a_ [bc] -- ... \"d\" \\(e\\) f {fr:?} {g+:\xAB}g{fr:\xBB}");
+}
+
+// What a format does around its own markup: forgetting open notes returns
+// the text's italics and quotes where notes have their own, and a new
+// passage starts its quotes afresh.
+TEST(inlineScannerState, closingNotesAndResettingQuotes)
+{
+    struct row {
+        const char* name;
+        inlineRules rules;
+        bool italicInNote, quoteInNote;
+        bool italicAfter, quoteAfter;
+    };
+    const row rows[] = {
+        {"LaTeX", latexInlineRules(false), true, true, true, true},
+        {"HTML", htmlInlineRules(false), false, false, true, false},
+        {"Palm", palmInlineRules(false), false, false, true, true},
+    };
+    for (const row& r : rows) {
+        inlineScanner scanner(r.rules);
+        std::vector<inlineToken> tokens;
+        scanner.scan("_\"a [b [c", tokens);
+        EXPECT_EQ(scanner.noteDepth(), 2) << r.name;
+        EXPECT_EQ(scanner.italic(), r.italicInNote) << r.name;
+        EXPECT_EQ(scanner.quoteOpen(), r.quoteInNote) << r.name;
+        scanner.closeNotes();
+        EXPECT_EQ(scanner.noteDepth(), 0) << r.name;
+        EXPECT_EQ(scanner.italic(), r.italicAfter) << r.name;
+        EXPECT_EQ(scanner.quoteOpen(), r.quoteAfter) << r.name;
+        scanner.resetQuotes();
+        EXPECT_FALSE(scanner.quoteOpen()) << r.name;
+        // A closing bracket after the notes were forgotten closes nothing.
+        EXPECT_EQ(render(scanner, "x]"), "x{n!:]}") << r.name;
+    }
+
+    // Italics and mathematics set by a format take effect on the next line.
+    inlineScanner scanner(latexInlineRules(false));
+    scanner.setMath(true);
+    EXPECT_EQ(render(scanner, "_a\\)_"), "_a{m-:\\)}{i+:_}");
+    scanner.setItalic(false);
+    EXPECT_EQ(render(scanner, "_"), "{i+:_}");
+    // A new row keeps the state.
+    scanner.setRules(htmlInlineRules(false));
+    EXPECT_TRUE(scanner.italic());
+    EXPECT_EQ(render(scanner, "a--_"), "a--{i-:_}");
+}
+
+// Reading a line in parts of at most LIMIT tokens gives the tokens and the
+// state that reading it whole gives: checked for every row over the cases
+// above and over lines drawn from the bytes the rules look at.
+TEST(inlineScannerParts, partsGiveTheTokensOfTheWholeLine)
+{
+    std::vector<std::vector<std::string>> texts;
+    for (const rowCase& c : rowCases) {
+        std::vector<std::string> lines;
+        std::string input = c.input;
+        std::size_t start = 0, end;
+        while ((end = input.find('\n', start)) != std::string::npos) {
+            lines.push_back(input.substr(start, end - start));
+            start = end + 1;
+        }
+        lines.push_back(input.substr(start));
+        texts.push_back(lines);
+    }
+    const std::string alphabet = std::string("_[] -.\"\\()?!:;,a\f\t") + '\xAB' + '\xBB' + '\0';
+    std::mt19937 random(11);
+    for (int t = 0; t < 300; t++) {
+        std::vector<std::string> lines(1 + random() % 3);
+        for (std::string& line : lines)
+            for (std::size_t k = random() % 14; k > 0; k--) line += alphabet[random() % alphabet.size()];
+        texts.push_back(lines);
+    }
+
+    const inlineRules rows[] = {latexInlineRules(false),   latexInlineRules(true), htmlInlineRules(false),
+                                htmlInlineRules(true),     palmInlineRules(false), palmInlineRules(true),
+                                palmTableInlineRules(true)};
+    std::vector<inlineToken> whole, part;
+    for (const inlineRules& rules : rows) {
+        for (const std::vector<std::string>& lines : texts) {
+            for (std::size_t limit = 1; limit <= 5; limit++) {
+                inlineScanner a(rules), b(rules);
+                for (const std::string& line : lines) {
+                    a.scan(line, whole);
+                    std::vector<inlineToken> joined;
+                    std::size_t from = 0;
+                    do {
+                        const std::size_t next = b.scanPart(line, from, part, limit);
+                        ASSERT_TRUE(next > from || (next == line.size() && part.empty()));
+                        ASSERT_LE(part.size(), limit + 1);
+                        joined.insert(joined.end(), part.begin(), part.end());
+                        from = next;
+                    } while (from < line.size());
+                    ASSERT_EQ(joined.size(), whole.size()) << "limit " << limit << ": \"" << line << "\"";
+                    for (std::size_t k = 0; k < whole.size(); k++) {
+                        EXPECT_EQ(joined[k].kind, whole[k].kind) << "limit " << limit << ": \"" << line << "\"";
+                        EXPECT_EQ(joined[k].begin, whole[k].begin);
+                        EXPECT_EQ(joined[k].end, whole[k].end);
+                        EXPECT_EQ(joined[k].depth, whole[k].depth);
+                        EXPECT_EQ(joined[k].noteItalicOpen, whole[k].noteItalicOpen);
+                    }
+                    EXPECT_EQ(a.italic(), b.italic());
+                    EXPECT_EQ(a.math(), b.math());
+                    EXPECT_EQ(a.noteDepth(), b.noteDepth());
+                    EXPECT_EQ(a.quoteOpen(), b.quoteOpen());
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
