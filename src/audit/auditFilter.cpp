@@ -191,7 +191,7 @@ void auditFilter::put(std::string line)
 
     if ((criteria & SpecialCommands) && special) report("Special command present in text.");
 
-    if (reported) issueMessage(quoteArbitraryString(line), *log);
+    if (reported) log->lineShown(getSourceLineNumber(), quoteArbitraryString(line));
 
     emit(std::move(line), nullptr);
 }

@@ -17,6 +17,17 @@ void convertForeignCharacterSetToISOFilter::put(std::string line)
     emit(std::move(line), nullptr);
 }
 
+void utf8DecodingFilter::put(std::string line)
+{
+    decoder.decodeInPlace(line, firstLine, findings);
+    firstLine = false;
+    if (!findings.empty()) {
+        for (const decodeFinding& finding : findings) issueMessage(finding.message, *log);
+        findings.clear();
+    }
+    emit(std::move(line), nullptr);
+}
+
 void flattenISOCharactersFilter::put(std::string line)
 {
     std::size_t first = 0;

@@ -1,10 +1,12 @@
-// Character set filters: code page 850 to ISO 8859-1, and Latin-1 flattened
-// to plain ASCII.
+// Character set filters: code page 850 and UTF-8 to ISO 8859-1, and Latin-1
+// flattened to plain ASCII.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pipeline/textComponent.h"
+#include "text/utf8Decoder.h"
 
 namespace quirn {
 
@@ -23,6 +25,23 @@ public:
 
 private:
     const unsigned char* conversionTable = nullptr;
+};
+
+// Reads UTF-8 lines as the ISO 8859-1 lines the other stages know (see
+// utf8Decoder) and reports what it could not write. It stands right behind
+// the source, so that the first line it sees is the text's first and its
+// messages carry the numbers of the lines as read.
+class utf8DecodingFilter : public textFilter {
+public:
+    explicit utf8DecodingFilter(diagnostics& messages) : log(&messages) {}
+    std::string componentName() const override { return "utf8DecodingFilter"; }
+    void put(std::string line) override;
+
+private:
+    diagnostics* log;
+    utf8Decoder decoder;
+    bool firstLine = true;
+    std::vector<decodeFinding> findings;
 };
 
 class flattenISOCharactersFilter : public textFilter {

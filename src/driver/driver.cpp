@@ -6,11 +6,13 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "audit/auditFilter.h"
+#include "audit/checkReport.h"
 #include "conditioning/characterSets.h"
 #include "conditioning/lineCleaning.h"
 #include "conditioning/sectionSeparator.h"
@@ -45,6 +47,7 @@ const option long_options[] = {
     {"save-prologue", required_argument, nullptr, 207},
     {"single-file", no_argument, nullptr, 204},
     {"special-strip", no_argument, nullptr, 211},
+    {"utf8", no_argument, nullptr, 214},
     {"verbose", no_argument, nullptr, 118},
     {"version", no_argument, nullptr, 201},
     {nullptr, 0, nullptr, 0}};
@@ -208,6 +211,7 @@ commandLine parseCommandLine(int argc, char** argv)
         case 207: opts.savePrologueFile = optarg; break;
         case 204: opts.singleFile = true; break;
         case 211: opts.specialStrip = true; break;
+        case 214: opts.utf8 = true; break;
         case 118: opts.verbose = true; break;
         case 201: return finish(0, versionText());
         case '?': return finish(0, usageText());
@@ -216,6 +220,10 @@ commandLine parseCommandLine(int argc, char** argv)
                                     " in option processing.");
         }
     }
+
+    // Two character sets for one text: no reading of it could be right.
+    if (opts.dosCharacters && opts.utf8)
+        throw runFailure(2, "Options --dos-characters and --utf8 may not be used together.");
 
     for (int i = optind; i < argc; i++) {
         if (result.fileCount == 2) throw runFailure(2, "Too many file names arguments specified.");
@@ -234,12 +242,19 @@ commandLine parseCommandLine(int argc, char** argv)
 
 // Joins the chain the options ask for and sends the input through it.
 // Stages made while joining live until the run is over.
-void convert(const options& opts, std::istream& in, diagnostics& log, outputFiles& files)
+void convert(const options& opts, std::istream& in, std::ostream& err, diagnostics& log, outputFiles& files)
 {
+    // A check run's findings go through its report, which holds them until
+    // it knows what to say first and counts them; the advice to read the
+    // text as UTF-8 is pointless when the run was told its character set.
+    std::optional<checkReport> report;
+    if (opts.check) report.emplace(err, !opts.utf8 && !opts.dosCharacters);
+    diagnostics& findings = report ? static_cast<diagnostics&>(*report) : log;
+
     streamSource source(in);
     trimFilter trim;
     tabExpanderFilter tabs(8);
-    auditFilter audit(70, log, auditFilter::allCriteria);
+    auditFilter audit(70, findings, auditFilter::allCriteria);
     sectionSeparatorSquid separator(nullptr, nullptr);
     etextBodyParserFilter parser;
 
@@ -258,6 +273,11 @@ void convert(const options& opts, std::istream& in, diagnostics& log, outputFile
         source.setStripEOL(true);
         attach(make(new convertForeignCharacterSetToISOFilter(cp850_to_ISO)));
     }
+    // Only when asked for: Latin-1 input meets no extra stage.
+    if (opts.utf8) attach(make(new utf8DecodingFilter(findings)));
+    // The check's report watches the lines in the character set they are
+    // read in, before stripping or flattening changes them.
+    if (report) attach(make(new checkWatchFilter(*report)));
     if (!opts.check) {
         attach(trim);
         attach(tabs);
@@ -348,7 +368,7 @@ int runQuirn(int argc, char** argv, std::istream& in, std::ostream& out, std::os
 
     outputFiles files(out);
     try {
-        convert(command.opts, in, log, files);
+        convert(command.opts, in, err, log, files);
     } catch (const runFailure& failure) {
         return fail(failure);
     }

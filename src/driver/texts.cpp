@@ -49,6 +49,7 @@ std::string usageText()
     text += "    --save-prologue file   Save prologue in file\n";
     text += "    --single-file          Single file for HTML output\n";
     text += "    --special-strip        Strip format-specific special commands\n";
+    text += "    --utf8                 Input is UTF-8; write it as ISO 8859-1\n";
     text += "    --verbose, -v          Print processing information\n";
     text += "    --version              Print version number\n";
     text += "\n";

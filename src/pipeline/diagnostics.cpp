@@ -2,23 +2,38 @@
 
 namespace quirn {
 
+void diagnostics::write(const std::string& text)
+{
+    stream->write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
 void diagnostics::message(const std::string& text)
 {
     std::string line;
     line.reserve(text.size() + 1);
     line += text;
     line += '\n';
-    stream->write(line.data(), static_cast<std::streamsize>(line.size()));
+    write(line);
 }
 
-void diagnostics::lineMessage(long long line, const std::string& text)
+std::string diagnostics::lineText(long long line, const std::string& text)
 {
     std::string whole = std::to_string(line);
     whole.reserve(whole.size() + text.size() + 3);
     whole += ": ";
     whole += text;
     whole += '\n';
-    stream->write(whole.data(), static_cast<std::streamsize>(whole.size()));
+    return whole;
+}
+
+void diagnostics::lineMessage(long long line, const std::string& text)
+{
+    write(lineText(line, text));
+}
+
+void diagnostics::lineShown(long long line, const std::string& text)
+{
+    write(lineText(line, text));
 }
 
 }  // namespace quirn

@@ -8,18 +8,30 @@
 namespace quirn {
 
 // The run's message stream. Each message is written whole, in one write, so
-// that messages stay whole and in order on an unbuffered stream.
+// that messages stay whole and in order on an unbuffered stream. A run that
+// gives an account of its findings (a check run) replaces the two line
+// messages to hold and count them.
 class diagnostics {
 public:
     explicit diagnostics(std::ostream& output) : stream(&output) {}
     diagnostics(const diagnostics&) = delete;
     diagnostics& operator=(const diagnostics&) = delete;
+    virtual ~diagnostics() = default;
 
     // TEXT and a line end.
     void message(const std::string& text);
     // "LINE: TEXT" and a line end: a finding about an input line.
-    void lineMessage(long long line, const std::string& text);
+    virtual void lineMessage(long long line, const std::string& text);
+    // The same form for the input line itself, shown after its findings;
+    // it is not a finding.
+    virtual void lineShown(long long line, const std::string& text);
     void flush() { stream->flush(); }
+
+protected:
+    // "LINE: TEXT" and a line end.
+    static std::string lineText(long long line, const std::string& text);
+    // TEXT as it stands, in one write.
+    void write(const std::string& text);
 
 private:
     std::ostream* stream;

@@ -19,6 +19,7 @@ struct options {
     bool frenchPunctuation = false;
     bool singleFile = false;     // HTML: one file instead of a document set
     bool dosCharacters = false;  // the input is in code page 850
+    bool utf8 = false;           // the input is UTF-8, read as ISO 8859-1
     bool flattenISO = false;     // Latin-1 letters reduced to ASCII
     bool specialStrip = false;   // special command lines removed
     bool verbose = false;

@@ -1,9 +1,10 @@
-// The code page 850 table against the C library's own converter, and the
-// flattening of Latin-1 to ASCII.
+// The code page 850 table against the C library's own converter, the UTF-8
+// decoding stage, and the flattening of Latin-1 to ASCII.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,4 +118,16 @@ TEST(FlattenISOCharactersFilter, WholeTable)
     EXPECT_EQ(through(flatten, {all}), lines{expected});
     for (const char* text : flattenISO)
         for (const char* p = text; *p; p++) EXPECT_LT(static_cast<unsigned char>(*p), 0x80) << text;
+}
+
+TEST(Utf8DecodingFilter, SkipsTheMarkOfTheFirstLineOnlyAndNumbersItsMessagesByTheLinesRead)
+{
+    std::ostringstream log;
+    diagnostics messages(log);
+    utf8DecodingFilter stage(messages);
+    const lines out = through(stage, {"\xEF\xBB\xBF" "caf\xC3\xA9\r", "\xEF\xBB\xBFx\r", "\xE2\x80\x9C" "A\xE2\x80\x9D \xE4\xB8\xAD",
+                                      "caf\xE9\r", ""});
+    EXPECT_EQ(out, (lines{"caf\xE9", "x", "\"A\" ?", "caf\xE9", ""}));
+    EXPECT_EQ(log.str(), "3: Character U+4E2D has no ISO 8859-1 form; written as ?.\n"
+                         "4: Not UTF-8; read as ISO 8859-1.\n");
 }

@@ -70,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flags & 0x04) args.push_back("--ascii-only");
     if (flags & 0x08) args.push_back("--special-strip");
     if (flags & 0x10) args.push_back("--flatten-iso");
-    if (flags & 0x20) args.push_back("--dos-characters");
+    // The two foreign character sets exclude each other: the high bit of the
+    // mode byte chooses which one this flag means.
+    if (flags & 0x20) args.push_back(data[0] & 0x80 ? "--utf8" : "--dos-characters");
     if (flags & 0x40) { args.push_back("--debug-parser"); args.push_back("parser.log"); }
     if (flags & 0x80) {
         args.push_back("--save-prologue");

@@ -30,7 +30,7 @@ body < random.etx > random-body.etx
 awk 'BEGIN { for (i = 0; i < 200000; i++) printf "a line ended the old way\r" }' | body > cr-only.etx
 
 failures=0
-modes=("--latex" "--html" "--html --single-file" "--palm" "--clean" "--check" "--latex --french-punctuation --babel french" "--palm --french-punctuation")
+modes=("--latex" "--html" "--html --single-file" "--palm" "--clean" "--check" "--latex --french-punctuation --babel french" "--palm --french-punctuation" "--latex --utf8" "--check --utf8")
 for input in *.etx; do
   size=$(stat -c %s "$input")
   longest=$(awk '{ if (length($0) > m) m = length($0) } END { print m + 0 }' "$input" 2>/dev/null || echo "$size")
