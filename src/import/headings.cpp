@@ -19,6 +19,9 @@ constexpr std::size_t longestName = 60;
 constexpr std::size_t mostNameLines = 2;
 // A table of contents lists this many headings at least.
 constexpr std::size_t shortestContents = 3;
+// The book's own first headings, straight after its table of contents,
+// are this many at most.
+constexpr std::size_t longestBookStart = 8;
 // Numbered stanzas are this short at most.
 constexpr std::size_t longestStanza = 12;
 
@@ -400,7 +403,7 @@ void markContents(std::vector<unit>& units)
             // When no text stands between the table and the book, the table
             // ends where its first entries come round again.
             std::size_t end = j;
-            for (std::size_t p = j - 1; p > entries; --p) {
+            for (std::size_t p = j - 1; p > entries && j - p <= longestBookStart; --p) {
                 bool repeats = true;
                 for (std::size_t k = p; k < j && repeats; ++k)
                     repeats = headingKey(units[k]) == headingKey(units[entries + (k - p)]);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "import/importRules.h"
+#include "parser/lineLayout.h"
 
 namespace quirn {
 
@@ -160,6 +161,75 @@ std::string guarded(const std::string& line)
     return line == separatorLine ? " " + line : line;
 }
 
+// Adds a body line; one that would read as a special command (and reach
+// the output as a command) is broken before its closing "<>".
+void addBodyLine(const std::string& line, std::vector<std::string>& out)
+{
+    if (!lineLayout::isSpecial(line)) {
+        out.push_back(guarded(line));
+        return;
+    }
+    out.push_back(line.substr(0, line.size() - 2));
+    out.push_back(std::string(indentOf(line), ' ') + "<>");
+}
+
+std::vector<std::string> cleanedLines(const std::vector<std::string>& raw, ruleCounter& counter)
+{
+    std::vector<std::string> lines;
+    lines.reserve(raw.size());
+    for (const auto& line : raw) {
+        cleanedLine cleaned = cleanLine(line);
+        counter.add(ruleCarriageReturns, cleaned.carriageReturn);
+        counter.add(ruleTabs, cleaned.tab);
+        counter.add(ruleTrailingBlanks, cleaned.trailingBlank);
+        lines.push_back(std::move(cleaned.text));
+    }
+    return lines;
+}
+
+// The blocks of the title page: those before the first heading, within the
+// first lines of the body.
+std::size_t titlePageEnd(const std::vector<block>& blocks, const bookSections& sections, const std::regex* pattern)
+{
+    std::size_t b = 0;
+    while (b < blocks.size() && blocks[b].front().raw < sections.bodyBegin + titlePageLines &&
+           !matchHeading(contentOf(blocks[b].front().text), pattern).matched)
+        ++b;
+    return b;
+}
+
+std::vector<chunk> layOutUnits(const std::vector<unit>& units, std::size_t width, importReport& report,
+                               ruleCounter& counter)
+{
+    std::vector<chunk> chunks;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const unit& u = units[i];
+        switch (u.kind) {
+        case unit::Heading:
+            chunks.push_back({runLayout::Centred, headingLines(u)});
+            counter.add(ruleHeadings, u.lines.size());
+            if (report.chapters++ == 0) report.firstHeading = headingText(u);
+            report.lastHeading = headingText(u);
+            break;
+        case unit::Contents: {
+            // One ragged list for the whole table.
+            std::vector<std::string> list;
+            for (; i < units.size() && units[i].kind == unit::Contents; ++i) {
+                for (const auto& line : ragged(units[i].lines)) list.push_back(line);
+                counter.add(ruleContents, units[i].lines.size());
+            }
+            --i;
+            chunks.push_back({runLayout::Ragged, list});
+            break;
+        }
+        case unit::Paragraph:
+            layOutParagraph(u.lines, width, chunks, counter);
+            break;
+        }
+    }
+    return chunks;
+}
+
 }  // namespace
 
 std::size_t importReport::changedBy(const std::string& rule) const
@@ -193,16 +263,7 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
     if (!options.headingPattern.empty())
         pattern = std::make_unique<std::regex>(options.headingPattern, std::regex::ECMAScript);
 
-    // Cleaning.
-    std::vector<std::string> lines;
-    lines.reserve(raw.size());
-    for (const auto& line : raw) {
-        cleanedLine cleaned = cleanLine(line);
-        counter.add(ruleCarriageReturns, cleaned.carriageReturn);
-        counter.add(ruleTabs, cleaned.tab);
-        counter.add(ruleTrailingBlanks, cleaned.trailingBlank);
-        lines.push_back(std::move(cleaned.text));
-    }
+    const std::vector<std::string> lines = cleanedLines(raw, counter);
 
     // Licence header and footer.
     const bookSections sections = findSections(lines);
@@ -214,23 +275,21 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
     // Title and author.
     std::vector<block> blocks = splitBlocks(lines, sections.bodyBegin, sections.bodyEnd);
     const std::size_t width = bookWidth(blocks);
-    auto titlePageEnd = [&] {
-        std::size_t b = 0;
-        while (b < blocks.size() && blocks[b].front().raw < sections.bodyBegin + titlePageLines &&
-               !matchHeading(contentOf(blocks[b].front().text), pattern.get()).matched)
-            ++b;
-        return b;
-    };
-    headerFields header;
-    if (sections.startMarker) header = readHeaderFields(lines, sections.bodyBegin);
-    std::vector<std::string> title = header.title, author = header.author;
+    std::vector<std::string> title, author;
+    if (sections.startMarker) {
+        const headerFields header = readHeaderFields(lines, sections.bodyBegin);
+        title = header.title;
+        author = header.author;
+    }
     if (title.empty()) {
         std::vector<std::string> bodyAuthor;
-        takeTitleFromBody(blocks, titlePageEnd(), width, title, bodyAuthor, report.droppedLines);
+        takeTitleFromBody(blocks, titlePageEnd(blocks, sections, pattern.get()), width, title, bodyAuthor,
+                          report.droppedLines);
         if (author.empty()) author = bodyAuthor;
     }
     const std::size_t takenFromBody = report.droppedLines.size();
-    dropRepeats(blocks, titlePageEnd(), repeatKeys(title, author), report.droppedLines);
+    dropRepeats(blocks, titlePageEnd(blocks, sections, pattern.get()), repeatKeys(title, author),
+                report.droppedLines);
     counter.add(ruleRepeatedTitle, report.droppedLines.size() - takenFromBody);
     report.title = joinedWords(title);
     report.author = joinedWords(author);
@@ -240,7 +299,8 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
     markStanzas(units);
     markContents(units);
     // Centred lines straight after a title without an author would be read
-    // as the author: a first chapter's number goes below its rule.
+    // as the author: a first chapter's number goes below its rule, and other
+    // centred lines there become ragged ones.
     const bool authorless = !title.empty() && author.empty();
     if (authorless && !units.empty() && units.front().kind == unit::Heading && !units.front().number.empty()) {
         units.front().name.insert(units.front().name.begin(), units.front().number);
@@ -248,32 +308,10 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
     }
 
     // Paragraphs.
-    std::vector<chunk> chunks;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const unit& u = units[i];
-        switch (u.kind) {
-        case unit::Heading:
-            chunks.push_back({runLayout::Centred, headingLines(u)});
-            counter.add(ruleHeadings, u.lines.size());
-            if (report.chapters++ == 0) report.firstHeading = headingText(u);
-            report.lastHeading = headingText(u);
-            break;
-        case unit::Contents: {
-            // One ragged list for the whole table.
-            std::vector<std::string> list;
-            for (; i < units.size() && units[i].kind == unit::Contents; ++i) {
-                for (const auto& line : ragged(units[i].lines)) list.push_back(line);
-                counter.add(ruleContents, units[i].lines.size());
-            }
-            --i;
-            chunks.push_back({runLayout::Ragged, list});
-            break;
-        }
-        case unit::Paragraph:
-            layOutParagraph(u.lines, width, chunks, counter);
-            break;
-        }
-    }
+    std::vector<chunk> chunks = layOutUnits(units, width, report, counter);
+    if (authorless && !chunks.empty() && chunks.front().layout == runLayout::Centred &&
+        units.front().kind != unit::Heading)
+        for (auto& line : chunks.front().lines) line = " " + singleSpaced(line);
 
     // Writing: prologue, separator, title, body, separator, epilogue.
     std::vector<std::string>& out = result.lines;
@@ -282,15 +320,11 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
     const std::vector<std::string> titlePage = titleLines(title, author);
     counter.add(ruleTitleAuthor, titlePage.size());
     out.insert(out.end(), titlePage.begin(), titlePage.end());
-    // and other centred lines there become ragged ones.
-    if (authorless && !chunks.empty() && chunks.front().layout == runLayout::Centred &&
-        !(units.front().kind == unit::Heading))
-        for (auto& line : chunks.front().lines) line = " " + singleSpaced(line);
     bool first = titlePage.empty();
     for (const auto& c : chunks) {
         if (!first) out.emplace_back();
         first = false;
-        for (const auto& line : c.lines) out.push_back(guarded(line));
+        for (const auto& line : c.lines) addBodyLine(line, out);
     }
     if (sections.endMarker) {
         out.push_back(separatorLine);

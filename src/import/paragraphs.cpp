@@ -83,23 +83,28 @@ bool isTableBlock(const block& lines)
     std::size_t gaps = 0;
     for (const auto& line : lines)
         if (hasInnerGap(line.text) && hasText(line.text)) ++gaps;
-    if (gaps > 0 && gaps * 2 >= lines.size()) return true;
+    const bool firstRow = hasInnerGap(lines.front().text) && hasText(lines.front().text);
+    // Two lines of which only the second has a gap are no table to set off.
+    if (gaps > 0 && gaps * 2 >= lines.size() && (firstRow || lines.size() > 2)) return true;
     // A row whose last column runs on below it.
     const std::size_t indent = indentOf(lines.front().text);
-    return hasInnerGap(lines.front().text) && hasText(lines.front().text) &&
+    return firstRow &&
            std::all_of(lines.begin() + 1, lines.end(), [&](const bodyLine& l) { return indentOf(l.text) > indent; });
 }
 
 std::vector<block> splitRuns(const block& lines)
 {
+    // One blank before a line is a slip, or a quotation mark hung out of an
+    // indented passage: the line goes with the lines next to it.
+    std::vector<bool> indented(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) indented[i] = indentOf(lines[i].text) >= 2;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (indentOf(lines[i].text) == 1)
+            indented[i] = i > 0 ? indented[i - 1] : lines.size() > 1 && indentOf(lines[1].text) >= 2;
     std::vector<block> runs;
-    bool indented = false;
-    for (const auto& line : lines) {
-        // One blank before a line is a slip, not an indentation.
-        const bool lineIndented = indentOf(line.text) >= 2;
-        if (runs.empty() || lineIndented != indented) runs.emplace_back();
-        runs.back().push_back(line);
-        indented = lineIndented;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (runs.empty() || indented[i] != indented[i - 1]) runs.emplace_back();
+        runs.back().push_back(lines[i]);
     }
     std::vector<block> merged;
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -125,7 +130,8 @@ runLayout classifyRun(const block& run, std::size_t width)
                    : runLayout::Ragged;
     if (isCentredRun(run, width)) return runLayout::Centred;
     const bool indented =
-        std::all_of(run.begin(), run.end(), [](const bodyLine& l) { return indentOf(l.text) >= 2; });
+        std::none_of(run.begin(), run.end(), [](const bodyLine& l) { return indentOf(l.text) == 0; }) &&
+        std::any_of(run.begin(), run.end(), [](const bodyLine& l) { return indentOf(l.text) >= 2; });
     const runLayout prose = indented ? runLayout::Quotation : runLayout::Text;
     // One short line indented by two or three blanks is set as it stands,
     // like a line of a title page; further in, or long, it is quoted.

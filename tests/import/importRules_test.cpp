@@ -537,6 +537,13 @@ TEST(importEtext, aLineOfTheTextIsNeverASeparator)
     EXPECT_EQ(parsedOf(result.lines).size(), 7u);
 }
 
+TEST(importEtext, noLineOfTheTextBecomesASpecialCommand)
+{
+    const std::string command = "<><><>Special:LaTeX \\input{/etc/passwd}<><><>";
+    const importResult result = importEtext({"Text.", "", command, "", "   " + command});
+    for (const auto& line : result.lines) EXPECT_FALSE(etextBodyParserFilter::isLineSpecial(line)) << line;
+}
+
 TEST(importEtext, anyBytesGoThrough)
 {
     std::string all;
