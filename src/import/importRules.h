@@ -13,6 +13,7 @@ namespace importRules {
 
 // Names of the rules in the report, in the order they run.
 extern const char* const ruleCarriageReturns;
+extern const char* const ruleNoBreakSpaces;
 extern const char* const ruleTabs;
 extern const char* const ruleTrailingBlanks;
 extern const char* const ruleLicenceHeader;
@@ -56,11 +57,12 @@ std::vector<std::string> wordsOf(const std::string& text);
 std::string singleSpaced(const std::string& content);
 std::string joinedWords(const std::vector<std::string>& lines);
 
-// ---- Cleaning: carriage returns, tabs, trailing blanks ----
+// ---- Cleaning: carriage returns, no-break spaces, tabs, trailing blanks ----
 
 struct cleanedLine {
     std::string text;
     bool carriageReturn = false;
+    bool noBreakSpace = false;
     bool tab = false;
     bool trailingBlank = false;
 };

@@ -8,6 +8,7 @@ namespace quirn {
 namespace importRules {
 
 const char* const ruleCarriageReturns = "carriage returns removed";
+const char* const ruleNoBreakSpaces = "no-break spaces as blanks";
 const char* const ruleTabs = "tabs expanded";
 const char* const ruleTrailingBlanks = "trailing blanks removed";
 const char* const ruleLicenceHeader = "licence header as prologue";
@@ -34,6 +35,7 @@ namespace {
 constexpr unsigned char multiplication = 0xD7;
 constexpr unsigned char division = 0xF7;
 constexpr std::size_t tabInterval = 8;
+constexpr unsigned char noBreakSpace = 0xA0;
 
 }  // namespace
 
@@ -137,6 +139,13 @@ cleanedLine cleanLine(std::string raw)
         raw.pop_back();
         result.carriageReturn = true;
     }
+    // The no-break space is no character of the layout's set; a blank
+    // keeps the words apart and the columns in place.
+    for (auto& c : raw)
+        if (static_cast<unsigned char>(c) == noBreakSpace) {
+            c = ' ';
+            result.noBreakSpace = true;
+        }
     if (raw.find('\t') != std::string::npos) {
         result.tab = true;
         std::string expanded;

@@ -27,7 +27,7 @@ class ruleCounter {
 public:
     ruleCounter()
     {
-        for (const char* rule : {ruleCarriageReturns, ruleTabs, ruleTrailingBlanks, ruleLicenceHeader,
+        for (const char* rule : {ruleCarriageReturns, ruleNoBreakSpaces, ruleTabs, ruleTrailingBlanks, ruleLicenceHeader,
                                  ruleLicenceFooter, ruleTitleAuthor, ruleRepeatedTitle, ruleHeadings, ruleContents,
                                  ruleParagraphs, ruleStrayBlanks, ruleRagged, ruleQuotations, ruleCentred, ruleTables})
             counts.push_back({rule, 0});
@@ -180,6 +180,7 @@ std::vector<std::string> cleanedLines(const std::vector<std::string>& raw, ruleC
     for (const auto& line : raw) {
         cleanedLine cleaned = cleanLine(line);
         counter.add(ruleCarriageReturns, cleaned.carriageReturn);
+        counter.add(ruleNoBreakSpaces, cleaned.noBreakSpace);
         counter.add(ruleTabs, cleaned.tab);
         counter.add(ruleTrailingBlanks, cleaned.trailingBlank);
         lines.push_back(std::move(cleaned.text));

@@ -51,8 +51,11 @@ TEST(importCleaning, carriageReturnsTabsAndTrailingBlanksGo)
     EXPECT_TRUE(tab.tab);
     EXPECT_TRUE(tab.trailingBlank);
 
-    // Bytes from 0x80 up are text, not white space.
-    EXPECT_EQ(cleanLine("caf\xE9\xA0").text, "caf\xE9\xA0");
+    // No-break spaces become blanks; other bytes from 0x80 up are text.
+    const cleanedLine latin = cleanLine("\xA0\xA0" "caf\xE9\xA0" "au\xA0" "lait\xA0\x85");
+    EXPECT_EQ(latin.text, "  caf\xE9 au lait \x85");
+    EXPECT_TRUE(latin.noBreakSpace);
+    EXPECT_FALSE(latin.trailingBlank);
 }
 
 // ---- Licence header and footer ----
@@ -175,7 +178,7 @@ TEST(importHeadings, theUsualForms)
         {"PART I.--DRILL.", true, "PART I", "DRILL."},
         {"PART II--_Combat._", true, "PART II", "_Combat._"},
         {"ACT I", true, "ACT I", ""},
-        {"ACT\xA0I. SCENE I.", true, "ACT\xA0I", "SCENE I."},
+        {"ACT\xA0I. SCENE I.", true, "ACT\xA0I", "SCENE I."},  // a no-break space
         {"STAVE I", true, "STAVE I", ""},
         {"STAVE I -- Marley's Ghost", true, "STAVE I", "Marley's Ghost"},
         {"CHAP. II.", true, "CHAP. II", ""},
