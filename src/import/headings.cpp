@@ -27,7 +27,8 @@ constexpr std::size_t longestStanza = 12;
 
 const char* const keywords[] = {"CHAPTER", "CHAP", "BOOK", "PART", "ACT", "SCENE", "STAVE"};
 // Headings that are names in themselves, without a number.
-const char* const unnumbered[] = {"PREFACE", "PR\xC9" "FACE", "INTRODUCTION", "CONTENTS", "INDEX"};
+// (\311 is an E with an acute accent.)
+const char* const unnumbered[] = {"PREFACE", "PR\311FACE", "INTRODUCTION", "CONTENTS", "INDEX"};
 const char* const cardinals[] = {"ONE",     "TWO",       "THREE",    "FOUR",     "FIVE",      "SIX",     "SEVEN",
                                  "EIGHT",   "NINE",      "TEN",      "ELEVEN",   "TWELVE",    "THIRTEEN", "FOURTEEN",
                                  "FIFTEEN", "SIXTEEN",   "SEVENTEEN", "EIGHTEEN", "NINETEEN", "TWENTY",  "THIRTY",
@@ -52,6 +53,17 @@ bool isAsciiLetter(unsigned char c)
 bool isDigit(unsigned char c)
 {
     return c >= '0' && c <= '9';
+}
+
+bool allDigits(const std::string& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return isDigit(static_cast<unsigned char>(c)); });
+}
+
+bool allLower(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 std::string upper(const std::string& text)
@@ -114,7 +126,7 @@ bool isRoman(const std::string& token)
 bool isRomanAnyCase(const std::string& token)
 {
     return isRoman(token) ||
-           (std::all_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; }) && isRoman(upper(token)));
+           (allLower(token) && isRoman(upper(token)));
 }
 
 std::size_t skipBlanks(const std::string& text, std::size_t p)
@@ -151,7 +163,7 @@ std::size_t numberEnd(const std::string& text, std::size_t p)
             return f;
         return std::string::npos;
     }
-    if (std::all_of(token.begin(), token.end(), [](char c) { return isDigit(static_cast<unsigned char>(c)); })) return e;
+    if (allDigits(token)) return e;
     if (isRomanAnyCase(token)) return e;
     if (isOneOf(token, cardinals)) {
         if (isOneOf(token, tens) && e + 1 < text.size() && text[e] == '-') {
@@ -272,8 +284,7 @@ headingLine matchHeading(const std::string& content, const std::regex* pattern)
     const std::size_t e = tokenEnd(content, 0, false);
     const std::string token = content.substr(0, e);
     const bool alone = e == content.size() || content.substr(e) == ".";
-    const bool arabic = !token.empty() && token.size() <= 3 &&
-                        std::all_of(token.begin(), token.end(), [](char c) { return isDigit(static_cast<unsigned char>(c)); });
+    const bool arabic = allDigits(token) && token.size() <= 3;
     const bool letter = token.size() == 1 && token[0] >= 'A' && token[0] <= 'Z';
     if (alone && (isRoman(token) || arabic || letter)) {
         h.matched = true;
@@ -374,8 +385,7 @@ void markStanzas(std::vector<unit>& units)
 {
     auto isStanza = [&](std::size_t i) {
         const unit& u = units[i];
-        return u.kind == unit::Heading && u.numberOnly && u.name.empty() &&
-               std::all_of(u.number.begin(), u.number.end(), [](char c) { return isDigit(static_cast<unsigned char>(c)); }) &&
+        return u.kind == unit::Heading && u.numberOnly && u.name.empty() && allDigits(u.number) &&
                i + 1 < units.size() && units[i + 1].kind == unit::Paragraph &&
                units[i + 1].lines.size() <= longestStanza;
     };

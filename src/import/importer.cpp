@@ -27,9 +27,10 @@ class ruleCounter {
 public:
     ruleCounter()
     {
-        for (const char* rule : {ruleCarriageReturns, ruleNoBreakSpaces, ruleTabs, ruleTrailingBlanks, ruleLicenceHeader,
-                                 ruleLicenceFooter, ruleTitleAuthor, ruleRepeatedTitle, ruleHeadings, ruleContents,
-                                 ruleParagraphs, ruleStrayBlanks, ruleRagged, ruleQuotations, ruleCentred, ruleTables})
+        for (const char* rule :
+             {ruleCarriageReturns, ruleNoBreakSpaces, ruleTabs, ruleTrailingBlanks, ruleLicenceHeader,
+              ruleLicenceFooter, ruleTitleAuthor, ruleRepeatedTitle, ruleHeadings, ruleContents, ruleParagraphs,
+              ruleStrayBlanks, ruleRagged, ruleQuotations, ruleCentred, ruleTables})
             counts.push_back({rule, 0});
     }
     void add(const char* rule, std::size_t lines)
@@ -95,8 +96,9 @@ void layOutParagraph(const block& lines, std::size_t width, std::vector<chunk>& 
         // laid out on their own.
         std::size_t first = 0;
         while (first < lines.size() && !hasInnerGap(lines[first].text)) ++first;
-        if (first > 0) layOutParagraph(block(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first)), width, chunks, counter);
-        const block table(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
+        const auto tableStart = lines.begin() + static_cast<std::ptrdiff_t>(first);
+        if (first > 0) layOutParagraph(block(lines.begin(), tableStart), width, chunks, counter);
+        const block table(tableStart, lines.end());
         chunks.push_back({runLayout::Table, tableLines(table)});
         counter.add(ruleTables, changedLines(table, chunks.back().lines));
         return;
@@ -105,9 +107,11 @@ void layOutParagraph(const block& lines, std::size_t width, std::vector<chunk>& 
         const runLayout layout = classifyRun(run, width);
         chunks.push_back({layout, layOutRun(layout, run)});
         counter.add(ruleFor(layout), changedLines(run, chunks.back().lines));
-        if (layout == runLayout::Text)
-            counter.add(ruleStrayBlanks, static_cast<std::size_t>(std::count_if(
-                                             run.begin(), run.end(), [](const bodyLine& l) { return indentOf(l.text) == 1; })));
+        if (layout == runLayout::Text) {
+            const auto stray =
+                std::count_if(run.begin(), run.end(), [](const bodyLine& l) { return indentOf(l.text) == 1; });
+            counter.add(ruleStrayBlanks, static_cast<std::size_t>(stray));
+        }
     }
 }
 

@@ -19,14 +19,16 @@ constexpr std::size_t centredGroupIndent = 10;
 // A single indented line before unindented ones opens a paragraph, unless
 // it stands further in than this.
 constexpr std::size_t paragraphIndent = 8;
-// Lines of prose reach to within this many columns of the book's width, or
-// of the widest line among them on average, in percent; indented prose (a
-// quotation) stops a little shorter than unindented prose.
+// The widest line of a prose paragraph ends within this many columns of
+// the book's width, and its lines fill this many percent of the widest on
+// average; a quotation's lines are held to a closer margin and fill.
 constexpr std::size_t verseMargin = 18;
 constexpr std::size_t indentedVerseMargin = 10;
 constexpr std::size_t proseFill = 86;
 constexpr std::size_t indentedProseFill = 90;
+// One line indented this far or further is quoted, not set ragged.
 constexpr std::size_t quotationIndent = 4;
+// Rows of ornaments between sections are no longer than this.
 constexpr std::size_t longestOrnament = 40;
 
 bool hasText(const std::string& line)

@@ -125,7 +125,8 @@ const bookRun& run(const std::string& name)
     auto found = runs.find(name);
     if (found != runs.end()) return found->second;
     bookRun& r = runs[name];
-    r.present = readLines(corpusDir + "/raw/" + name + ".txt", r.raw) && readLines(corpusDir + "/" + name + ".etx", r.etx);
+    r.present =
+        readLines(corpusDir + "/raw/" + name + ".txt", r.raw) && readLines(corpusDir + "/" + name + ".etx", r.etx);
     if (r.present) r.result = importEtext(r.raw);
     return r;
 }

@@ -525,7 +525,8 @@ TEST(importEtext, aHeadingPatternAndItsErrors)
 {
     importOptions options;
     options.headingPattern = "(Genesis \\d+)";
-    const importResult result = importEtext({"Genesis 1", "", "In the beginning.", "", "Chapter 2", "", "Text."}, options);
+    const importResult result =
+        importEtext({"Genesis 1", "", "In the beginning.", "", "Chapter 2", "", "Text."}, options);
     EXPECT_EQ(result.report.chapters, 1u);
     EXPECT_EQ(result.report.firstHeading, "Genesis 1");
 
