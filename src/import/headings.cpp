@@ -1,0 +1,432 @@
+// Chapter headings in the forms books use, their names on the same line or
+// on the next short lines, and tables of contents made of such lines.
+#include <algorithm>
+
+#include "import/importRules.h"
+
+namespace quirn {
+namespace importRules {
+
+namespace {
+
+// A whole heading line is no longer than this.
+constexpr std::size_t longestHeading = 80;
+// A heading this short may have its chapter's first paragraph directly
+// below it, without a blank line.
+constexpr std::size_t shortHeading = 40;
+constexpr std::size_t longestName = 60;
+// Name lines below a heading.
+constexpr std::size_t mostNameLines = 2;
+// A table of contents lists this many headings at least.
+constexpr std::size_t shortestContents = 3;
+// The book's own first headings, straight after its table of contents,
+// are this many at most.
+constexpr std::size_t longestBookStart = 8;
+// Numbered stanzas are this short at most.
+constexpr std::size_t longestStanza = 12;
+
+const char* const keywords[] = {"CHAPTER", "CHAP", "BOOK", "PART", "ACT", "SCENE", "STAVE"};
+// Headings that are names in themselves, without a number.
+// (\311 is an E with an acute accent.)
+const char* const unnumbered[] = {"PREFACE", "PR\311FACE", "INTRODUCTION", "CONTENTS", "INDEX"};
+const char* const cardinals[] = {"ONE",     "TWO",       "THREE",    "FOUR",     "FIVE",      "SIX",     "SEVEN",
+                                 "EIGHT",   "NINE",      "TEN",      "ELEVEN",   "TWELVE",    "THIRTEEN", "FOURTEEN",
+                                 "FIFTEEN", "SIXTEEN",   "SEVENTEEN", "EIGHTEEN", "NINETEEN", "TWENTY",  "THIRTY",
+                                 "FORTY",   "FIFTY",     "SIXTY",    "SEVENTY",  "EIGHTY",    "NINETY"};
+const char* const ordinals[] = {"FIRST",      "SECOND",     "THIRD",      "FOURTH",      "FIFTH",
+                                "SIXTH",      "SEVENTH",    "EIGHTH",     "NINTH",       "TENTH",
+                                "ELEVENTH",   "TWELFTH",    "THIRTEENTH", "FOURTEENTH",  "FIFTEENTH",
+                                "SIXTEENTH",  "SEVENTEENTH", "EIGHTEENTH", "NINETEENTH", "TWENTIETH",
+                                "THIRTIETH",  "FORTIETH",   "FIFTIETH"};
+const char* const tens[] = {"TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
+
+bool isBlank(unsigned char c)
+{
+    return c == ' ' || c == 0xA0;
+}
+
+bool isAsciiLetter(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool allDigits(const std::string& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return isDigit(static_cast<unsigned char>(c)); });
+}
+
+bool allLower(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+std::string upper(const std::string& text)
+{
+    std::string result = text;
+    for (auto& c : result) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 0x20);
+    }
+    return result;
+}
+
+template <std::size_t N>
+bool isOneOf(const std::string& word, const char* const (&list)[N])
+{
+    const std::string u = upper(word);
+    return std::any_of(std::begin(list), std::end(list), [&](const char* entry) { return u == entry; });
+}
+
+std::string toRoman(int value)
+{
+    static const int values[] = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
+    static const char* const digits[] = {"M", "CM", "D", "CD", "C", "XC", "L", "XL", "X", "IX", "V", "IV", "I"};
+    std::string result;
+    for (int i = 0; i < 13; ++i)
+        while (value >= values[i]) {
+            result += digits[i];
+            value -= values[i];
+        }
+    return result;
+}
+
+// An upper-case roman numeral in its usual spelling.
+bool isRoman(const std::string& token)
+{
+    if (token.empty() || token.size() > 15) return false;
+    int value = 0;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        int v = 0, next = 0;
+        for (std::size_t k = i; k <= i + 1 && k < token.size(); ++k) {
+            int d = 0;
+            switch (token[k]) {
+            case 'I': d = 1; break;
+            case 'V': d = 5; break;
+            case 'X': d = 10; break;
+            case 'L': d = 50; break;
+            case 'C': d = 100; break;
+            case 'D': d = 500; break;
+            case 'M': d = 1000; break;
+            default: return false;
+            }
+            (k == i ? v : next) = d;
+        }
+        value += next > v ? -v : v;
+    }
+    return value > 0 && value < 4000 && toRoman(value) == token;
+}
+
+// "iv" as well as "IV", but not "Mix".
+bool isRomanAnyCase(const std::string& token)
+{
+    return isRoman(token) ||
+           (allLower(token) && isRoman(upper(token)));
+}
+
+std::size_t skipBlanks(const std::string& text, std::size_t p)
+{
+    while (p < text.size() && isBlank(static_cast<unsigned char>(text[p]))) ++p;
+    return p;
+}
+
+std::size_t tokenEnd(const std::string& text, std::size_t p, bool withHyphens)
+{
+    while (p < text.size()) {
+        const auto c = static_cast<unsigned char>(text[p]);
+        if (!(isAsciiLetter(c) || isDigit(c) || (withHyphens && c == '-'))) break;
+        ++p;
+    }
+    return p;
+}
+
+// The end of the number after a keyword at P, or npos: a roman or arabic
+// number, a number word ("ONE", "TWENTY-ONE"), or "the" and an ordinal.
+std::size_t numberEnd(const std::string& text, std::size_t p)
+{
+    std::size_t e = tokenEnd(text, p, false);
+    const std::string token = text.substr(p, e - p);
+    if (token.empty()) return std::string::npos;
+    if (upper(token) == "THE" && e < text.size() && isBlank(static_cast<unsigned char>(text[e]))) {
+        const std::size_t q = skipBlanks(text, e);
+        const std::size_t f = tokenEnd(text, q, true);
+        const std::string ordinal = text.substr(q, f - q);
+        const std::size_t hyphen = ordinal.find('-');
+        if (isOneOf(ordinal, ordinals) ||
+            (hyphen != std::string::npos && isOneOf(ordinal.substr(0, hyphen), tens) &&
+             isOneOf(ordinal.substr(hyphen + 1), ordinals)))
+            return f;
+        return std::string::npos;
+    }
+    if (allDigits(token)) return e;
+    if (isRomanAnyCase(token)) return e;
+    if (isOneOf(token, cardinals)) {
+        if (isOneOf(token, tens) && e + 1 < text.size() && text[e] == '-') {
+            const std::size_t f = tokenEnd(text, e + 1, false);
+            if (isOneOf(text.substr(e + 1, f - e - 1), cardinals)) return f;
+        }
+        return e;
+    }
+    return std::string::npos;
+}
+
+// What follows a number: nothing, a period, or a separator (". ", ":",
+// "--", " -- ", " - ") and the name. False when something else follows.
+bool readName(const std::string& rest, std::string& name)
+{
+    name.clear();
+    std::size_t i = 0;
+    const bool period = !rest.empty() && rest[0] == '.';
+    if (period) ++i;
+    if (i == rest.size()) return true;
+    if (rest.compare(i, 2, "--") == 0) {
+        i += 2;
+    } else if (rest[i] == ':') {
+        ++i;
+    } else if (isBlank(static_cast<unsigned char>(rest[i]))) {
+        const std::size_t j = skipBlanks(rest, i);
+        if (rest.compare(j, 2, "--") == 0)
+            i = j + 2;
+        else if (j + 1 < rest.size() && rest[j] == '-' && isBlank(static_cast<unsigned char>(rest[j + 1])))
+            i = j + 1;
+        else if (j < rest.size() && rest[j] == ':')
+            i = j + 1;
+        else if (period)
+            i = j;
+        else
+            return false;
+    } else {
+        return false;
+    }
+    name = contentOf(rest.substr(skipBlanks(rest, i)));
+    return true;
+}
+
+std::string withoutPeriod(const std::string& text)
+{
+    return !text.empty() && text.back() == '.' ? text.substr(0, text.size() - 1) : text;
+}
+
+headingLine matchPattern(const std::string& content, const std::regex& pattern)
+{
+    headingLine h;
+    std::smatch m;
+    if (!std::regex_match(content, m, pattern)) return h;
+    h.matched = true;
+    h.number = content;
+    if (m.size() >= 3) {
+        h.number = contentOf(m[1].matched ? m[1].str() : std::string());
+        h.name = contentOf(m[2].matched ? m[2].str() : std::string());
+        if (h.number.empty()) {
+            h.numbered = false;
+            if (h.name.empty()) h.name = content;
+        }
+    }
+    return h;
+}
+
+std::vector<std::string> contentsOf(const block& lines)
+{
+    std::vector<std::string> contents;
+    for (const auto& line : lines) contents.push_back(contentOf(line.text));
+    return contents;
+}
+
+bool areNameLines(const block& lines)
+{
+    return !lines.empty() && lines.size() <= mostNameLines &&
+           std::all_of(lines.begin(), lines.end(), [](const bodyLine& l) { return isNameLine(contentOf(l.text)); });
+}
+
+std::string headingKey(const unit& heading)
+{
+    std::string key = normalized(heading.number);
+    for (const auto& line : heading.name) key += normalized(line);
+    return key;
+}
+
+}  // namespace
+
+headingLine matchHeading(const std::string& content, const std::regex* pattern)
+{
+    headingLine h;
+    if (content.empty() || content.size() > longestHeading || hasInnerGap(content)) return h;
+    if (pattern) return matchPattern(content, *pattern);
+
+    const std::string bare = withoutPeriod(content);
+    if (isOneOf(bare, unnumbered)) {
+        h.matched = true;
+        h.numbered = false;
+        h.name = bare;
+        return h;
+    }
+
+    // A keyword, then its number.
+    std::size_t wordEnd = 0;
+    while (wordEnd < content.size() && !isBlank(static_cast<unsigned char>(content[wordEnd]))) ++wordEnd;
+    if (wordEnd < content.size() && isOneOf(withoutPeriod(content.substr(0, wordEnd)), keywords)) {
+        const std::size_t e = numberEnd(content, skipBlanks(content, wordEnd));
+        if (e != std::string::npos && readName(content.substr(e), h.name)) {
+            h.matched = true;
+            h.number = content.substr(0, e);
+            return h;
+        }
+        h.name.clear();
+    }
+
+    // A number or a letter alone on its line (with a name after it, it is
+    // as often a numbered paragraph or an initial).
+    const std::size_t e = tokenEnd(content, 0, false);
+    const std::string token = content.substr(0, e);
+    const bool alone = e == content.size() || content.substr(e) == ".";
+    const bool arabic = allDigits(token) && token.size() <= 3;
+    const bool letter = token.size() == 1 && token[0] >= 'A' && token[0] <= 'Z';
+    if (alone && (isRoman(token) || arabic || letter)) {
+        h.matched = true;
+        h.numberOnly = true;
+        h.letter = letter && !isRoman(token);
+        h.number = token;
+    }
+    return h;
+}
+
+bool isNameLine(const std::string& content)
+{
+    if (content.empty() || content.size() > longestName) return false;
+    const auto first = static_cast<unsigned char>(content[0]);
+    if (std::string("\"'`([{<*").find(static_cast<char>(first)) != std::string::npos || first == 0xAB) return false;
+    const char last = content.back();
+    if (last == ',' || last == ';' || last == ':') return false;
+    // "Nothing happened." is a sentence; "THE MUSIC OF GREECE." a name.
+    if ((last == '.' || last == '!' || last == '?') &&
+        std::any_of(content.begin(), content.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return isLetter(u) && !isUpperLetter(u);
+        }))
+        return false;
+    if (matchHeading(content).matched) return false;
+    // "Quarter-tones, 38, 39." is an entry of an index.
+    const std::size_t lastDigit = content.find_last_of("0123456789");
+    if (lastDigit != std::string::npos && lastDigit + 2 >= content.size() && content.find(',') != std::string::npos)
+        return false;
+    // Most of the longer words begin with a capital, or the name is a year.
+    std::size_t considered = 0, capitals = 0;
+    for (std::size_t shortest : {std::size_t(4), std::size_t(1)}) {
+        for (const auto& word : wordsOf(content)) {
+            std::size_t letters = 0, digits = 0;
+            unsigned char initial = 0;
+            for (unsigned char c : word) {
+                if (isLetter(c)) {
+                    if (!letters) initial = c;
+                    ++letters;
+                } else if (c >= '0' && c <= '9') {
+                    ++digits;
+                }
+            }
+            if (letters >= shortest) {
+                ++considered;
+                if (isUpperLetter(initial)) ++capitals;
+            } else if (!letters && digits) {
+                ++considered;
+                ++capitals;
+            }
+        }
+        if (considered) break;
+    }
+    return considered && capitals * 2 > considered;
+}
+
+std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::regex* pattern)
+{
+    std::vector<unit> units;
+    for (std::size_t i = 0; i < blocks.size();) {
+        const block& b = blocks[i];
+        const std::string first = contentOf(b.front().text);
+        const headingLine h = matchHeading(first, pattern);
+        if (!h.matched) {
+            units.push_back({unit::Paragraph, b, {}, {}, false});
+            ++i;
+            continue;
+        }
+        unit heading{unit::Heading, {b.front()}, h.numbered ? h.number : std::string(), {}, h.numberOnly};
+        if (!h.name.empty()) heading.name.push_back(h.name);
+        const bool wantsName = h.numbered && h.name.empty() && !h.letter;
+        block rest(b.begin() + 1, b.end());
+        if (!rest.empty() && wantsName && areNameLines(rest)) {
+            heading.name = contentsOf(rest);
+            heading.lines.insert(heading.lines.end(), rest.begin(), rest.end());
+            rest.clear();
+        }
+        if (!rest.empty() && (h.numberOnly || first.size() > shortHeading)) {
+            // Not set off from the text: the first line of a paragraph.
+            units.push_back({unit::Paragraph, b, {}, {}, false});
+            ++i;
+            continue;
+        }
+        ++i;
+        if (rest.empty() && wantsName && heading.name.empty() && i < blocks.size() && areNameLines(blocks[i]) &&
+            !matchHeading(contentOf(blocks[i].front().text), pattern).matched) {
+            heading.name = contentsOf(blocks[i]);
+            heading.lines.insert(heading.lines.end(), blocks[i].begin(), blocks[i].end());
+            ++i;
+        }
+        units.push_back(std::move(heading));
+        if (!rest.empty()) units.push_back({unit::Paragraph, rest, {}, {}, false});
+    }
+    return units;
+}
+
+void markStanzas(std::vector<unit>& units)
+{
+    auto isStanza = [&](std::size_t i) {
+        const unit& u = units[i];
+        return u.kind == unit::Heading && u.numberOnly && u.name.empty() && allDigits(u.number) &&
+               i + 1 < units.size() && units[i + 1].kind == unit::Paragraph &&
+               units[i + 1].lines.size() <= longestStanza;
+    };
+    std::vector<bool> stanza(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) stanza[i] = isStanza(i);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        // Two or more in a row.
+        const bool before = i >= 2 && stanza[i - 2];
+        const bool after = i + 2 < units.size() && stanza[i + 2];
+        if (stanza[i] && (before || after)) units[i].kind = unit::Paragraph;
+    }
+}
+
+void markContents(std::vector<unit>& units)
+{
+    for (std::size_t i = 0; i < units.size();) {
+        if (units[i].kind != unit::Heading) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < units.size() && units[j].kind == unit::Heading) ++j;
+        const std::size_t entries = units[i].number.empty() ? i + 1 : i;
+        if (j - entries >= shortestContents) {
+            // When no text stands between the table and the book, the table
+            // ends where its first entries come round again.
+            std::size_t end = j;
+            for (std::size_t p = j - 1; p > entries && j - p <= longestBookStart; --p) {
+                bool repeats = true;
+                for (std::size_t k = p; k < j && repeats; ++k)
+                    repeats = headingKey(units[k]) == headingKey(units[entries + (k - p)]);
+                if (repeats) {
+                    end = p;
+                    break;
+                }
+            }
+            for (std::size_t k = entries; k < end; ++k) units[k].kind = unit::Contents;
+        }
+        i = j;
+    }
+}
+
+}  // namespace importRules
+}  // namespace quirn

@@ -1,0 +1,342 @@
+// The import: the rules of importRules.h in their order, and the writing of
+// the laid-out book.
+#include "import/importer.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "import/importRules.h"
+#include "parser/lineLayout.h"
+
+namespace quirn {
+
+using namespace importRules;
+
+namespace {
+
+// The title page stands within the first lines of the body.
+constexpr std::size_t titlePageLines = 500;
+constexpr std::size_t shortestChapterRule = 10;
+
+struct chunk {
+    runLayout layout = runLayout::Text;
+    std::vector<std::string> lines;
+};
+
+class ruleCounter {
+public:
+    ruleCounter()
+    {
+        for (const char* rule :
+             {ruleCarriageReturns, ruleNoBreakSpaces, ruleTabs, ruleTrailingBlanks, ruleLicenceHeader,
+              ruleLicenceFooter, ruleTitleAuthor, ruleRepeatedTitle, ruleHeadings, ruleContents, ruleParagraphs,
+              ruleStrayBlanks, ruleRagged, ruleQuotations, ruleCentred, ruleTables})
+            counts.push_back({rule, 0});
+    }
+    void add(const char* rule, std::size_t lines)
+    {
+        for (auto& count : counts)
+            if (count.rule == rule) count.lines += lines;
+    }
+    std::vector<importRuleCount> counts;
+};
+
+const char* ruleFor(runLayout layout)
+{
+    switch (layout) {
+    case runLayout::Text: return ruleParagraphs;
+    case runLayout::Quotation: return ruleQuotations;
+    case runLayout::Ragged: return ruleRagged;
+    case runLayout::Centred: return ruleCentred;
+    case runLayout::Table: return ruleTables;
+    }
+    return ruleParagraphs;
+}
+
+// Raw lines whose laid-out line at the same place differs.
+std::size_t changedLines(const block& raw, const std::vector<std::string>& laidOut)
+{
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        if (i >= laidOut.size() || raw[i].text != laidOut[i]) ++changed;
+    return changed;
+}
+
+// Lines set as they stand keep their words, not the gaps between them.
+std::vector<std::string> ragged(const block& lines)
+{
+    std::vector<std::string> result;
+    for (const auto& line : lines) result.push_back(" " + singleSpaced(line.text));
+    return result;
+}
+
+std::vector<std::string> layOutRun(runLayout layout, const block& run)
+{
+    std::vector<std::string> contents;
+    for (const auto& line : run) contents.push_back(singleSpaced(line.text));
+    switch (layout) {
+    case runLayout::Text: return wrapped(contents, textWidth, std::string());
+    case runLayout::Quotation: return wrapped(contents, quotationWidth, "    ");
+    case runLayout::Ragged: return ragged(run);
+    case runLayout::Table: return tableLines(run);
+    case runLayout::Centred: {
+        std::vector<std::string> lines;
+        // A centred row of dashes would read as a chapter rule.
+        for (const auto& content : contents) lines.push_back(isRuleLike(content) ? " " + content : centred(content));
+        return lines;
+    }
+    }
+    return contents;
+}
+
+void layOutParagraph(const block& lines, std::size_t width, std::vector<chunk>& chunks, ruleCounter& counter)
+{
+    if (isTableBlock(lines)) {
+        // The table starts at its first row with a gap; lines above it are
+        // laid out on their own.
+        std::size_t first = 0;
+        while (first < lines.size() && !hasInnerGap(lines[first].text)) ++first;
+        const auto tableStart = lines.begin() + static_cast<std::ptrdiff_t>(first);
+        if (first > 0) layOutParagraph(block(lines.begin(), tableStart), width, chunks, counter);
+        const block table(tableStart, lines.end());
+        chunks.push_back({runLayout::Table, tableLines(table)});
+        counter.add(ruleTables, changedLines(table, chunks.back().lines));
+        return;
+    }
+    for (const auto& run : splitRuns(lines)) {
+        const runLayout layout = classifyRun(run, width);
+        chunks.push_back({layout, layOutRun(layout, run)});
+        counter.add(ruleFor(layout), changedLines(run, chunks.back().lines));
+        if (layout == runLayout::Text) {
+            const auto stray =
+                std::count_if(run.begin(), run.end(), [](const bodyLine& l) { return indentOf(l.text) == 1; });
+            counter.add(ruleStrayBlanks, static_cast<std::size_t>(stray));
+        }
+    }
+}
+
+// Contents wrapped for centring, then centred.
+void addCentred(const std::string& text, std::vector<std::string>& contents)
+{
+    for (const auto& line : wrapped({text}, centredWrapWidth, std::string())) contents.push_back(line);
+}
+
+std::size_t longest(const std::vector<std::string>& contents)
+{
+    std::size_t size = 0;
+    for (const auto& c : contents) size = std::max(size, c.size());
+    return size;
+}
+
+std::vector<std::string> headingLines(const unit& heading)
+{
+    std::vector<std::string> number, name, lines;
+    if (!heading.number.empty()) addCentred(heading.number, number);
+    for (const auto& line : heading.name) addCentred(line, name);
+    for (const auto& c : number) lines.push_back(centred(c));
+    lines.push_back(ruleOf('-', std::max({shortestChapterRule, longest(number), longest(name)})));
+    for (const auto& c : name) lines.push_back(centred(c));
+    return lines;
+}
+
+std::vector<std::string> titleLines(const std::vector<std::string>& title, const std::vector<std::string>& author)
+{
+    std::vector<std::string> titleContents, authorContents, lines;
+    if (!title.empty()) addCentred(joinedWords(title), titleContents);
+    if (!author.empty()) addCentred(joinedWords(author), authorContents);
+    if (titleContents.empty() && authorContents.empty()) return lines;
+    for (const auto& c : titleContents) lines.push_back(centred(c));
+    lines.push_back(ruleOf('=', titleContents.empty() ? std::max(shortestChapterRule, longest(authorContents))
+                                                      : longest(titleContents)));
+    for (const auto& c : authorContents) lines.push_back(centred(c));
+    return lines;
+}
+
+std::string headingText(const unit& heading)
+{
+    const std::string name = joinedWords(heading.name);
+    if (heading.number.empty()) return name;
+    return name.empty() ? heading.number : heading.number + ": " + name;
+}
+
+// Keeps a line of the text from being taken for a separator line.
+std::string guarded(const std::string& line)
+{
+    return line == separatorLine ? " " + line : line;
+}
+
+// Adds a body line; one that would read as a special command (and reach
+// the output as a command) is broken before its closing "<>".
+void addBodyLine(const std::string& line, std::vector<std::string>& out)
+{
+    if (!lineLayout::isSpecial(line)) {
+        out.push_back(guarded(line));
+        return;
+    }
+    out.push_back(line.substr(0, line.size() - 2));
+    out.push_back(std::string(indentOf(line), ' ') + "<>");
+}
+
+std::vector<std::string> cleanedLines(const std::vector<std::string>& raw, ruleCounter& counter)
+{
+    std::vector<std::string> lines;
+    lines.reserve(raw.size());
+    for (const auto& line : raw) {
+        cleanedLine cleaned = cleanLine(line);
+        counter.add(ruleCarriageReturns, cleaned.carriageReturn);
+        counter.add(ruleNoBreakSpaces, cleaned.noBreakSpace);
+        counter.add(ruleTabs, cleaned.tab);
+        counter.add(ruleTrailingBlanks, cleaned.trailingBlank);
+        lines.push_back(std::move(cleaned.text));
+    }
+    return lines;
+}
+
+// The blocks of the title page: those before the first heading, within the
+// first lines of the body.
+std::size_t titlePageEnd(const std::vector<block>& blocks, const bookSections& sections, const std::regex* pattern)
+{
+    std::size_t b = 0;
+    while (b < blocks.size() && blocks[b].front().raw < sections.bodyBegin + titlePageLines &&
+           !matchHeading(contentOf(blocks[b].front().text), pattern).matched)
+        ++b;
+    return b;
+}
+
+std::vector<chunk> layOutUnits(const std::vector<unit>& units, std::size_t width, importReport& report,
+                               ruleCounter& counter)
+{
+    std::vector<chunk> chunks;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const unit& u = units[i];
+        switch (u.kind) {
+        case unit::Heading:
+            chunks.push_back({runLayout::Centred, headingLines(u)});
+            counter.add(ruleHeadings, u.lines.size());
+            if (report.chapters++ == 0) report.firstHeading = headingText(u);
+            report.lastHeading = headingText(u);
+            break;
+        case unit::Contents: {
+            // One ragged list for the whole table.
+            std::vector<std::string> list;
+            for (; i < units.size() && units[i].kind == unit::Contents; ++i) {
+                for (const auto& line : ragged(units[i].lines)) list.push_back(line);
+                counter.add(ruleContents, units[i].lines.size());
+            }
+            --i;
+            chunks.push_back({runLayout::Ragged, list});
+            break;
+        }
+        case unit::Paragraph:
+            layOutParagraph(u.lines, width, chunks, counter);
+            break;
+        }
+    }
+    return chunks;
+}
+
+}  // namespace
+
+std::size_t importReport::changedBy(const std::string& rule) const
+{
+    for (const auto& count : rules)
+        if (count.rule == rule) return count.lines;
+    return 0;
+}
+
+std::vector<std::string> importReport::describe() const
+{
+    std::vector<std::string> lines;
+    lines.push_back("Title: " + (title.empty() ? std::string("(none found)") : title));
+    lines.push_back("Author: " + (author.empty() ? std::string("(none found)") : author));
+    std::string chapterLine = "Chapters: " + std::to_string(chapters);
+    if (chapters > 0) chapterLine += ", from \"" + firstHeading + "\" to \"" + lastHeading + "\"";
+    lines.push_back(chapterLine);
+    lines.push_back("Prologue: " + std::to_string(prologueLines) + " lines; epilogue: " +
+                    std::to_string(epilogueLines) + " lines");
+    for (const auto& count : rules)
+        if (count.lines > 0) lines.push_back("  " + count.rule + ": " + std::to_string(count.lines) + " lines");
+    return lines;
+}
+
+importResult importEtext(const std::vector<std::string>& raw, const importOptions& options)
+{
+    importResult result;
+    importReport& report = result.report;
+    ruleCounter counter;
+    std::unique_ptr<std::regex> pattern;
+    if (!options.headingPattern.empty())
+        pattern = std::make_unique<std::regex>(options.headingPattern, std::regex::ECMAScript);
+
+    const std::vector<std::string> lines = cleanedLines(raw, counter);
+
+    // Licence header and footer.
+    const bookSections sections = findSections(lines);
+    report.prologueLines = sections.bodyBegin;
+    report.epilogueLines = sections.endMarker ? lines.size() - sections.bodyEnd : 0;
+    counter.add(ruleLicenceHeader, report.prologueLines);
+    counter.add(ruleLicenceFooter, report.epilogueLines);
+
+    // Title and author.
+    std::vector<block> blocks = splitBlocks(lines, sections.bodyBegin, sections.bodyEnd);
+    const std::size_t width = bookWidth(blocks);
+    std::vector<std::string> title, author;
+    if (sections.startMarker) {
+        const headerFields header = readHeaderFields(lines, sections.bodyBegin);
+        title = header.title;
+        author = header.author;
+    }
+    if (title.empty()) {
+        std::vector<std::string> bodyAuthor;
+        takeTitleFromBody(blocks, titlePageEnd(blocks, sections, pattern.get()), width, title, bodyAuthor,
+                          report.droppedLines);
+        if (author.empty()) author = bodyAuthor;
+    }
+    const std::size_t takenFromBody = report.droppedLines.size();
+    dropRepeats(blocks, titlePageEnd(blocks, sections, pattern.get()), repeatKeys(title, author),
+                report.droppedLines);
+    counter.add(ruleRepeatedTitle, report.droppedLines.size() - takenFromBody);
+    report.title = joinedWords(title);
+    report.author = joinedWords(author);
+
+    // Chapter headings and tables of contents.
+    std::vector<unit> units = findHeadings(blocks, pattern.get());
+    markStanzas(units);
+    markContents(units);
+    // Centred lines straight after a title without an author would be read
+    // as the author: a first chapter's number goes below its rule, and other
+    // centred lines there become ragged ones.
+    const bool authorless = !title.empty() && author.empty();
+    if (authorless && !units.empty() && units.front().kind == unit::Heading && !units.front().number.empty()) {
+        units.front().name.insert(units.front().name.begin(), units.front().number);
+        units.front().number.clear();
+    }
+
+    // Paragraphs.
+    std::vector<chunk> chunks = layOutUnits(units, width, report, counter);
+    if (authorless && !chunks.empty() && chunks.front().layout == runLayout::Centred &&
+        units.front().kind != unit::Heading)
+        for (auto& line : chunks.front().lines) line = " " + singleSpaced(line);
+
+    // Writing: prologue, separator, title, body, separator, epilogue.
+    std::vector<std::string>& out = result.lines;
+    for (std::size_t i = 0; i < sections.bodyBegin; ++i) out.push_back(guarded(lines[i]));
+    out.push_back(separatorLine);
+    const std::vector<std::string> titlePage = titleLines(title, author);
+    counter.add(ruleTitleAuthor, titlePage.size());
+    out.insert(out.end(), titlePage.begin(), titlePage.end());
+    bool first = titlePage.empty();
+    for (const auto& c : chunks) {
+        if (!first) out.emplace_back();
+        first = false;
+        for (const auto& line : c.lines) addBodyLine(line, out);
+    }
+    if (sections.endMarker) {
+        out.push_back(separatorLine);
+        for (std::size_t i = sections.bodyEnd; i < lines.size(); ++i) out.push_back(guarded(lines[i]));
+    }
+    report.rules = counter.counts;
+    return result;
+}
+
+}  // namespace quirn

@@ -1,0 +1,154 @@
+// The title and the author: lines at the start of the body that repeat the
+// header's, and, without a header, the title taken from the body itself.
+#include <algorithm>
+
+#include "import/importRules.h"
+
+namespace quirn {
+namespace importRules {
+
+namespace {
+
+// Lines of a title page are short and stand in small groups.
+constexpr std::size_t longestTitleLine = 70;
+constexpr std::size_t largestTitleBlock = 6;
+// A repeat spans a few lines at most.
+constexpr std::size_t longestRepeat = 10;
+
+bool startsWithBy(const std::string& content)
+{
+    return content.size() > 3 && (content[0] == 'b' || content[0] == 'B') && (content[1] == 'y' || content[1] == 'Y') &&
+           content[2] == ' ';
+}
+
+std::vector<std::string> contentsOf(const block& lines)
+{
+    std::vector<std::string> contents;
+    for (const auto& line : lines) contents.push_back(contentOf(line.text));
+    return contents;
+}
+
+void recordDropped(const block& lines, std::vector<std::size_t>& dropped)
+{
+    for (const auto& line : lines) dropped.push_back(line.raw);
+}
+
+}  // namespace
+
+std::vector<std::string> repeatKeys(const std::vector<std::string>& title, const std::vector<std::string>& author)
+{
+    std::vector<std::string> titles, authors, keys;
+    if (!title.empty()) {
+        titles.push_back(normalized(joinedWords(title)));
+        for (const auto& line : title) titles.push_back(normalized(line));
+        // The main title, before its subtitle.
+        const std::string main = title.front().substr(0, title.front().find_first_of(",;:("));
+        titles.push_back(normalized(main));
+    }
+    if (!author.empty()) {
+        authors.push_back(normalized(joinedWords(author)));
+        for (const auto& line : author) authors.push_back(normalized(line));
+    }
+    for (const auto& t : titles) keys.push_back(t);
+    for (const auto& a : authors) {
+        keys.push_back(a);
+        keys.push_back("by" + a);
+        keys.push_back("par" + a);
+        for (const auto& t : titles) keys.push_back(t + "by" + a);
+    }
+    keys.erase(std::remove_if(keys.begin(), keys.end(), [](const std::string& k) { return k.size() < 3; }), keys.end());
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+void dropRepeats(std::vector<block>& blocks, std::size_t limit, const std::vector<std::string>& keys,
+                 std::vector<std::size_t>& dropped)
+{
+    limit = std::min(limit, blocks.size());
+    // The candidate lines in order; lines of one chain follow each other
+    // with no long line or block between them.
+    struct candidate {
+        std::size_t block, line, chain;
+        bool drop;
+    };
+    std::vector<candidate> lines;
+    std::size_t chain = 0;
+    for (std::size_t b = 0; b < limit; ++b) {
+        if (blocks[b].size() > largestTitleBlock) {
+            ++chain;
+            continue;
+        }
+        for (std::size_t l = 0; l < blocks[b].size(); ++l) {
+            if (contentOf(blocks[b][l].text).size() > longestTitleLine) {
+                ++chain;
+                continue;
+            }
+            lines.push_back({b, l, chain, false});
+        }
+    }
+    auto text = [&](std::size_t i) -> const std::string& { return blocks[lines[i].block][lines[i].line].text; };
+    for (std::size_t s = 0; s < lines.size(); ++s) {
+        std::string spelled;
+        std::size_t longest = lines.size();
+        for (std::size_t e = s; e < lines.size() && e < s + longestRepeat && lines[e].chain == lines[s].chain; ++e) {
+            spelled += normalized(text(e));
+            if (spelled.empty()) break;
+            bool prefix = false;
+            for (const auto& key : keys) {
+                if (key == spelled) longest = e;
+                if (key.size() >= spelled.size() && key.compare(0, spelled.size(), spelled) == 0) prefix = true;
+            }
+            if (!prefix) break;
+        }
+        if (longest == lines.size()) continue;
+        for (std::size_t i = s; i <= longest; ++i) lines[i].drop = true;
+        s = longest;
+    }
+    // Remove from the back so that indices stay valid.
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        if (!lines[i].drop) continue;
+        block& owner = blocks[lines[i].block];
+        dropped.push_back(owner[lines[i].line].raw);
+        owner.erase(owner.begin() + static_cast<std::ptrdiff_t>(lines[i].line));
+    }
+    std::sort(dropped.begin(), dropped.end());
+    blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [](const block& b) { return b.empty(); }), blocks.end());
+}
+
+void takeTitleFromBody(std::vector<block>& blocks, std::size_t limit, std::size_t width,
+                       std::vector<std::string>& title, std::vector<std::string>& author,
+                       std::vector<std::size_t>& dropped)
+{
+    limit = std::min(limit, blocks.size());
+    auto isByBlock = [&](std::size_t b, bool mustBeCentred) {
+        return b < limit && startsWithBy(contentOf(blocks[b].front().text)) &&
+               blocks[b].size() <= 2 && (!mustBeCentred || isCentredRun(blocks[b], width));
+    };
+    auto take = [&](std::size_t b, bool withAuthor) {
+        title = contentsOf(blocks[b]);
+        recordDropped(blocks[b], dropped);
+        if (withAuthor) {
+            author = contentsOf(blocks[b + 1]);
+            author.front() = contentOf(author.front().substr(3));
+            recordDropped(blocks[b + 1], dropped);
+            blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+        }
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(b));
+        std::sort(dropped.begin(), dropped.end());
+    };
+    for (std::size_t b = 0; b < limit; ++b) {
+        if (blocks[b].size() <= largestTitleBlock && isCentredRun(blocks[b], width)) {
+            take(b, isByBlock(b + 1, true));
+            return;
+        }
+    }
+    if (limit >= 2 && blocks[0].size() <= 3 && isByBlock(1, false)) {
+        for (const auto& line : blocks[0])
+            if (contentOf(line.text).size() > centredWrapWidth) return;
+        take(0, true);
+    }
+}
+
+}  // namespace importRules
+}  // namespace quirn
