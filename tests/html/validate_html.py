@@ -4,8 +4,9 @@
 usage: validate_html.py QUIRN SOURCE_DIR
 
 Writes the document set (also into a folder of its own, and the single-file
-form) of examples/sample.etx and takes the expected files of every html-
-end-to-end case, then:
+form) of examples/sample.etx and of every book of the corpus (../shared/corpus
+beside the source folder, where it exists), and takes the expected files of
+every html- and contain- end-to-end case, then:
 
   * runs onsgmls on each HTML file. quirn's markup deliberately goes beyond
     strict HTML 3.2 in a known number of ways (the style sheet and class,
@@ -159,10 +160,26 @@ def main():
                                                                    run.stderr.decode('latin-1')))
                 return 1
             sets.append(('sample (%s)' % mode, directory))
+        # The books of the corpus, as sets and single files: real texts with
+        # unbalanced brackets and underscores.
+        corpus = os.path.join(os.path.dirname(source), 'shared', 'corpus')
+        books = sorted(f for f in os.listdir(corpus) if f.endswith('.etx')) if os.path.isdir(corpus) else []
+        if not books:
+            print('note: the corpus folder %s is absent; its books are not checked.' % corpus)
+        for book in books:
+            for mode, extra in (('set', []), ('single', ['--single-file'])):
+                directory = os.path.join(work, 'corpus', book[:-4], mode)
+                os.makedirs(directory)
+                run = subprocess.run([quirn, '--html'] + extra + [os.path.join(corpus, book), 'book'],
+                                     cwd=directory, capture_output=True)
+                if run.returncode != 0:
+                    print('quirn failed on %s (%s): status %d' % (book, mode, run.returncode))
+                    return 1
+                sets.append(('%s (%s)' % (book, mode), directory))
         cases = os.path.join(source, 'tests', 'e2e', 'cases')
         for case in sorted(os.listdir(cases)):
             files = os.path.join(cases, case, 'expected', 'files')
-            if case.startswith('html-') and os.path.isdir(files):
+            if (case.startswith('html-') or case in ('contain-html', 'contain-single')) and os.path.isdir(files):
                 sets.append((case, files))
 
         failures = 0

@@ -58,10 +58,10 @@ titlePage titlePageOf(const std::vector<std::string>& body)
     titlePage page;
     std::vector<std::string> title, author;
     std::size_t i = 0;
-    while (i < body.size() && etextBodyParserFilter::classifyLine(body[i]) == Centred) title.push_back(body[i++]);
-    if (i == body.size() || etextBodyParserFilter::classifyLine(body[i]) != TitleMark) return page;
+    while (i < body.size() && etextBodyParserFilter::classifyLine(body[i]) == bodyState::Centred) title.push_back(body[i++]);
+    if (i == body.size() || etextBodyParserFilter::classifyLine(body[i]) != bodyState::TitleMark) return page;
     ++i;
-    while (i < body.size() && etextBodyParserFilter::classifyLine(body[i]) == Centred) author.push_back(body[i++]);
+    while (i < body.size() && etextBodyParserFilter::classifyLine(body[i]) == bodyState::Centred) author.push_back(body[i++]);
     page.title = joinedWords(title);
     page.author = joinedWords(author);
     page.lines = i;
@@ -72,7 +72,7 @@ std::size_t chapterRules(const std::vector<std::string>& body)
 {
     std::size_t rules = 0;
     for (const auto& line : body)
-        if (etextBodyParserFilter::classifyLine(line) == ChapMark) ++rules;
+        if (etextBodyParserFilter::classifyLine(line) == bodyState::ChapMark) ++rules;
     return rules;
 }
 
@@ -172,7 +172,7 @@ TEST_P(corpusBook, everyWordIsKeptInOrder)
         }
         if (separators == 1 && bodyLine++ < titleLines) continue;
         const bodyState layout = etextBodyParserFilter::classifyLine(line);
-        if (separators == 1 && (layout == TitleMark || layout == ChapMark)) continue;
+        if (separators == 1 && (layout == bodyState::TitleMark || layout == bodyState::ChapMark)) continue;
         addWords(line, outWords);
     }
     ASSERT_EQ(outWords.size(), rawWords.size());
@@ -213,13 +213,13 @@ TEST_P(corpusBook, noProseParagraphIsRaggedBecauseOfAStrayBlank)
     for (const auto& paragraph : strayBlankParagraphs(r.raw)) {
         auto found = laidOut.find(paragraph.first);
         ASSERT_NE(found, laidOut.end()) << paragraph.first;
-        EXPECT_EQ(found->second, Text) << "paragraph at raw line " << paragraph.second + 1 << ": " << paragraph.first;
+        EXPECT_EQ(found->second, bodyState::Text) << "paragraph at raw line " << paragraph.second + 1 << ": " << paragraph.first;
     }
     // And no ragged passage is made of full lines throughout.
     const std::vector<std::string> body = bodyOf(r.result.lines);
     for (std::size_t i = 0; i < body.size();) {
         std::size_t j = i;
-        while (j < body.size() && etextBodyParserFilter::classifyLine(body[j]) == RagRight) ++j;
+        while (j < body.size() && etextBodyParserFilter::classifyLine(body[j]) == bodyState::RagRight) ++j;
         if (j - i >= 3) {
             bool full = true;
             for (std::size_t k = i; k + 1 < j; ++k) full = full && body[k].size() >= 62;
@@ -238,8 +238,8 @@ TEST_P(corpusBook, theLayoutParsesAsIntended)
     std::size_t chapters = 0;
     for (const auto& tag : tags) {
         const auto kind = static_cast<bodyState>(tag[0] - 'A');
-        if (kind == Title && tag[1] == Body) title.push_back(tag.substr(2));
-        if (kind == ChapNum && (tag[1] == Begin || tag[1] == Void)) ++chapters;
+        if (kind == bodyState::Title && flagOf(tag) == tagFlag::Body) title.push_back(tag.substr(2));
+        if (kind == bodyState::ChapNum && (flagOf(tag) == tagFlag::Begin || flagOf(tag) == tagFlag::Void)) ++chapters;
     }
     EXPECT_EQ(joinedWords(title), r.result.report.title);
     EXPECT_EQ(chapters, r.result.report.chapters);

@@ -375,7 +375,7 @@ TEST(importParagraphs, tablesAndTheirRows)
                  "  -----------------------------"}));
     EXPECT_EQ(rows, (lines{"  I. THE BEGGAR       Frontispiece", "    II. MRS. PEACHUM    6",
                            "  VIII. LOCKIT          82", " -----------------------------"}));
-    EXPECT_EQ(layoutOf(rows.front()), Table);
+    EXPECT_EQ(layoutOf(rows.front()), bodyState::Table);
 }
 
 // ---- Writing ----
@@ -384,7 +384,7 @@ TEST(importWriting, centredLinesAreReadAsCentred)
 {
     for (std::size_t length = 1; length <= 75; ++length) {
         const std::string line = centred(std::string(length, 'x'));
-        EXPECT_EQ(layoutOf(line), Centred) << length;
+        EXPECT_EQ(layoutOf(line), bodyState::Centred) << length;
         // The audit accepts a difference of two between the margins.
         if (line.size() <= textWidth) {
             const int left = static_cast<int>(line.size() - length);
@@ -392,8 +392,8 @@ TEST(importWriting, centredLinesAreReadAsCentred)
             EXPECT_LE(std::abs(left - right), 2) << length;
         }
     }
-    EXPECT_EQ(layoutOf(ruleOf('=', 12)), TitleMark);
-    EXPECT_EQ(layoutOf(ruleOf('-', 67)), ChapMark);
+    EXPECT_EQ(layoutOf(ruleOf('=', 12)), bodyState::TitleMark);
+    EXPECT_EQ(layoutOf(ruleOf('-', 67)), bodyState::ChapMark);
 }
 
 TEST(importWriting, wrappingFillsLinesAndJoinsBrokenWords)
@@ -428,8 +428,8 @@ lines parsedOf(const lines& book)
     separator.eof();
     lines result;
     for (const auto& tag : sink.tags)
-        if (tag[1] == Body || tag[1] == Void)
-            result.push_back(stateNames[tag[0] - 'A'] + (tag[1] == Void ? "" : ": " + contentOf(tag.substr(2))));
+        if (flagOf(tag) == tagFlag::Body || flagOf(tag) == tagFlag::Void)
+            result.push_back(stateNames[tag[0] - 'A'] + (flagOf(tag) == tagFlag::Void ? "" : ": " + contentOf(tag.substr(2))));
     return result;
 }
 
