@@ -392,10 +392,16 @@ def execute(r, quirn, sanitized, time_factor, work):
         command = [TIME, "-f", "%M", "-o", measured] + command
     with open(os.path.join(work, "stderr"), "wb") as err:
         start = time.monotonic()
-        pid = os.posix_spawn(command[0], command, os.environ, setpgroup=0,
-                             file_actions=[(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
-                                           (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
-                                           (os.POSIX_SPAWN_DUP2, err.fileno(), 2)])
+        # In the scratch folder: the HTML button images are written there.
+        here = os.getcwd()
+        os.chdir(work)
+        try:
+            pid = os.posix_spawn(command[0], command, os.environ, setpgroup=0,
+                                 file_actions=[(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
+                                               (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                                               (os.POSIX_SPAWN_DUP2, err.fileno(), 2)])
+        finally:
+            os.chdir(here)
         polls = 0
         while True:
             done, wait_status = os.waitpid(pid, os.WNOHANG)
