@@ -66,6 +66,9 @@ private:
     // A note that opens at DEPTH (1: outermost), or closes from it.
     void openFootnote(std::string& result, int depth);
     void closeFootnote(std::string& result, int depth, bool italicOpen);
+    // Notes set inline: in single-file mode, and within a note.
+    void openInlineNote(std::string& result);
+    void closeInlineNote(std::string& result);
     void flushBreak();
     void generateAlignedParagraph(const char* alignment, tagFlag flag, std::string text, const char* lineSuffix);
 
@@ -131,6 +134,8 @@ private:
     std::string* headingText = nullptr;
     // The note references of the heading translated last.
     std::vector<std::string> headingReferences;
+    // The closing markup of each open inline note, innermost last.
+    std::vector<const char*> inlineNoteClosings;
 
     std::string openChapterTitle;
     bool singleFile;

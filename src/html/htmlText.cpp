@@ -72,6 +72,9 @@ constexpr std::size_t tokensPerPart = 4096;
 const char* const mathOpening = "<table bgcolor=\"#FFA0A0\"><tr><td>";
 const char* const inlineNoteOpening = "<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">";
 const char* const inlineNoteClosing = "</font></small>]</span>";
+// Inside a table's <pre>, where small type and fonts may not stand.
+const char* const inlineTableNoteOpening = "<span style=\"background-color: #FFFFA0\">[";
+const char* const inlineTableNoteClosing = "]</span>";
 
 }  // namespace
 
@@ -183,12 +186,28 @@ void HTMLGenerationSink::openFootnote(std::string& result, int depth)
             inFootnote = true;
             result += "<a name=\"" + n + "\">" + n + ".</a> ";
         } else {
-            result += inlineNoteOpening;
+            openInlineNote(result);
         }
     } else {
         issueMessage("Cannot nest footnotes in HTML document output.", log);
-        result += inlineNoteOpening;
+        openInlineNote(result);
     }
+}
+
+void HTMLGenerationSink::openInlineNote(std::string& result)
+{
+    result += inTableLine ? inlineTableNoteOpening : inlineNoteOpening;
+    inlineNoteClosings.push_back(inTableLine ? inlineTableNoteClosing : inlineNoteClosing);
+}
+
+void HTMLGenerationSink::closeInlineNote(std::string& result)
+{
+    if (inlineNoteClosings.empty()) {
+        result += inlineNoteClosing;
+        return;
+    }
+    result += inlineNoteClosings.back();
+    inlineNoteClosings.pop_back();
 }
 
 void HTMLGenerationSink::closeFootnote(std::string& result, int depth, bool italicOpen)
@@ -206,11 +225,11 @@ void HTMLGenerationSink::closeFootnote(std::string& result, int depth, bool ital
             emit("</pre>");
             inFootnote = false;
         } else {
-            result += inlineNoteClosing;
+            closeInlineNote(result);
             breakPending = true;
         }
     } else {
-        result += inlineNoteClosing;
+        closeInlineNote(result);
     }
 }
 
@@ -275,7 +294,7 @@ void HTMLGenerationSink::closeOpenGroups(std::string& pending)
 {
     if (scanner.noteDepth() > 0) {
         issueMessage("Footnote not closed at end of passage.", log);
-        for (std::int32_t depth = scanner.noteDepth(); depth > 1; depth--) pending += inlineNoteClosing;
+        for (std::int32_t depth = scanner.noteDepth(); depth > 1; depth--) closeInlineNote(pending);
         closeFootnote(pending, 1, scanner.italic());
         scanner.closeNotes();
     }
@@ -297,7 +316,12 @@ std::string HTMLGenerationSink::translateHeading(const std::string& text)
     std::string heading;
     headingText = &heading;
     std::string line = translatePassageLine(text);
+    // What closes goes before the heading's last line end, so that the
+    // markup after the heading starts a line of its own.
+    const bool lineEnd = !line.empty() && line.back() == '\n';
+    if (lineEnd) line.pop_back();
     closeOpenGroups(line);
+    if (lineEnd) line += '\n';
     headingText = nullptr;
     return heading + line;
 }

@@ -390,7 +390,7 @@ void LaTeXGenerationFilter::appendArgumentSafe(std::string& result, const char* 
     }
 }
 
-std::string LaTeXGenerationFilter::quoteTableString(const std::string& text) const
+std::string LaTeXGenerationFilter::quoteTableString(const std::string& text)
 {
     std::string result;
     result.reserve(text.size() + 8);

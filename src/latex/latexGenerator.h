@@ -49,10 +49,10 @@ private:
     // Keeps a backslash copied from the text from joining what follows it.
     void settleBackslash(quoteStep step, char c, std::size_t mark, bool wasMath, std::string& result);
     // A quoted line with the recorded substitutions applied.
-    std::string substituted(std::string quoted) const
+    std::string substituted(std::string quoted)
     {
         if (substitutions.empty()) return quoted;
-        return substitutions.substitute(std::move(quoted));
+        return applySubstitutions(substitutions, std::move(quoted), *this, log);
     }
 
     // A line of text as a passage or heading writes it: quoted, with the
@@ -80,7 +80,7 @@ private:
     void appendArgumentSafe(std::string& result, const char* form) const;
     bool withinArgument() const { return argumentOpen || depthHere > 0; }
     // A table line inside verbatim: every character as it reads in the text.
-    std::string quoteTableString(const std::string& text) const;
+    std::string quoteTableString(const std::string& text);
 
     options opts;
     diagnostics& log;

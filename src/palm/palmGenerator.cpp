@@ -348,7 +348,7 @@ void PalmGenerationFilter::closeOpenGroups(bodyState kind)
         const bool noteItalic = scanner.italic();
         scanner.closeNotes();
         closeFootnote(line, noteItalic);
-        appendToPassage(kind, substitutions.substitute(std::move(line)));
+        appendToPassage(kind, applySubstitutions(substitutions, std::move(line), *this, log));
     }
     if (!scanner.italic()) return;
     scanner.setItalic(false);
@@ -374,7 +374,8 @@ void PalmGenerationFilter::endText()
         scanner.closeNotes();
         std::string line;
         closeFootnote(line, noteItalic);
-        appendToPassage(blockOpen ? openBlock : bodyState::BeginText, substitutions.substitute(std::move(line)));
+        appendToPassage(blockOpen ? openBlock : bodyState::BeginText,
+                        applySubstitutions(substitutions, std::move(line), *this, log));
     }
     finishOpenSections();
 

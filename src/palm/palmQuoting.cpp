@@ -144,7 +144,7 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
         if (scanned == length) break;
         scanned = scanner.scanPart(text, scanned, tokens, tokensPerPart);
     }
-    result = substitutions.substitute(std::move(result));
+    if (!substitutions.empty()) result = applySubstitutions(substitutions, std::move(result), *this, log);
     return result;
 }
 

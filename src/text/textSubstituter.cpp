@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/printable.h"
 #include "text/specialLine.h"
 
 namespace quirn {
@@ -131,6 +132,18 @@ bool textSubstituter::firstReport(std::size_t index)
     if (index >= reported.size() || reported[index]) return false;
     reported[index] = true;
     return true;
+}
+
+std::string applySubstitutions(textSubstituter& substitutions, std::string line, textComponent& stage,
+                               diagnostics& log)
+{
+    std::size_t heldBack = textSubstituter::noPair;
+    line = substitutions.substitute(std::move(line), &heldBack);
+    if (heldBack != textSubstituter::noPair && substitutions.firstReport(heldBack))
+        stage.issueMessage("Substitute special " + printable::quoteArbitraryString(substitutions.pairText(heldBack)) +
+                               " makes the line too long; written without it and the Substitute specials after it.",
+                           log);
+    return line;
 }
 
 substituteSpecial parseSubstituteSpecial(const std::string& line, std::string& from, std::string& to)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/textComponent.h"
+
 namespace quirn {
 
 class textSubstituter {
@@ -74,6 +76,12 @@ enum class substituteSpecial { NotSubstitute, Valid, Invalid };
 // delimiter, the replacement and the delimiter. FROM and TO are set only
 // for a valid one. An empty search text is invalid: it would match
 // everywhere and replace nothing meaningful.
+// LINE with the SUBSTITUTIONS applied, as STAGE writes it: a Substitute
+// special that would make the line too long is reported to LOG, once per
+// special, and the line is written without it.
+std::string applySubstitutions(textSubstituter& substitutions, std::string line, textComponent& stage,
+                               diagnostics& log);
+
 substituteSpecial parseSubstituteSpecial(const std::string& line, std::string& from, std::string& to);
 
 }  // namespace quirn

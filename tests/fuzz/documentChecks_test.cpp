@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <stdlib.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "documentChecks.h"
 
@@ -149,3 +151,49 @@ TEST(DocumentChecksTest, SampleBookPassesInEveryFormat)
 }
 
 } // namespace
+
+// Real books, with their unbalanced brackets and underscores: every
+// document closes what it opens, at every passage end.
+TEST(DocumentChecksTest, CorpusBooksPassInEveryFormat)
+{
+    const std::string corpus = std::string(QUIRN_SOURCE_DIR) + "/../shared/corpus";
+    DIR* listing = opendir(corpus.c_str());
+    if (listing == nullptr) GTEST_SKIP() << "the corpus folder " << corpus << " is absent";
+    std::vector<std::string> books;
+    while (dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".etx") == 0) books.push_back(name);
+    }
+    closedir(listing);
+    std::string folder = ::testing::TempDir() + "corpusChecksXXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    for (const std::string& book : books) {
+        SCOPED_TRACE(book);
+        const std::string out = folder + "/" + book.substr(0, book.size() - 4);
+        const std::string command = "mkdir -p " + out + " && cd " + out + " && " + QUIRN_BINARY + " --palm " +
+                                    corpus + "/" + book + " book.pml 2>/dev/null && " + QUIRN_BINARY + " --latex " +
+                                    corpus + "/" + book + " book.tex 2>/dev/null && " + QUIRN_BINARY + " --html " +
+                                    corpus + "/" + book + " book 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(checkPalm(read(out + "/book.pml")), "");
+        EXPECT_EQ(checkLaTeX(read(out + "/book.tex")), "");
+        DIR* files = opendir(out.c_str());
+        ASSERT_NE(files, nullptr);
+        while (dirent* entry = readdir(files)) {
+            const std::string name = entry->d_name;
+            if (name.size() < 5 || name.compare(name.size() - 5, 5, ".html") != 0) continue;
+            SCOPED_TRACE(name);
+            // A shaded mathematics passage stands inside its paragraph, as
+            // the format has always written it.
+            EXPECT_EQ(checkHTML(read(out + "/" + name), false), "");
+        }
+        closedir(files);
+    }
+    std::system(("rm -rf " + folder).c_str());
+}

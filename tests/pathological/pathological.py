@@ -340,8 +340,7 @@ def table():
                     [size_at_most(0, 64 * 1024), matches(held, count=20)], seconds=5)
     out += rows_for("substitution-growth-message", substitution_growth, SUBSTITUTING,
                     [matches(rb"(?m)^\d+: Substitute special /a/aa/", count=1, where="stderr")],
-                    seconds=5,
-                    expect_failure="the generators do not yet report the substitution they hold back")
+                    seconds=5)
     out += rows_for("long-search-text", long_search_text, SUBSTITUTING, [size_at_most(2), matches(rb"a{10}x")])
     out += rows_for("million-short-lines", million_short_lines, GENERATORS + [EVERY_MODE[4]], [size_at_most(16)],
                     keeps=lambda: words(n(1000000)), seconds=30)
