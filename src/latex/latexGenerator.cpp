@@ -441,7 +441,7 @@ void LaTeXGenerationFilter::settleBackslash(quoteStep step, char c, std::size_t 
     if (openBackslash != std::string::npos) {
         if (step == quoteStep::Escaped)
             result.erase(mark, 1);
-        else if (step != quoteStep::Copied || c == '[' || c == ']')
+        else if (step != quoteStep::Copied || c == '[' || c == ']' || c == '(' || c == ')')
             result.insert(openBackslash + 1, openBackslashInMath ? "backslash{}" : "textbackslash{}");
         openBackslash = std::string::npos;
     } else if (step == quoteStep::Copied && c == '\\') {

@@ -73,8 +73,12 @@ void PalmGenerationFilter::quotePlain(std::string_view text, std::size_t i, std:
             // Runs of blanks become one outside tables.
             if (inTable || result.empty() || result.back() != ' ') result += ' ';
         } else if (b <= 0x1F) {
+            // The caret notation; the backslash of 0x1C would start a code.
             result += '^';
-            result += static_cast<char>(b + 0x40);
+            if (b + 0x40 == '\\')
+                result += "\\\\";
+            else
+                result += static_cast<char>(b + 0x40);
         } else if (b >= 0xA0) {
             appendCode(result, b);
         } else if (b == '\\') {

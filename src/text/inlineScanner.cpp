@@ -146,8 +146,10 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
         const bool next = i + 1 < n;
 
         if (c == '\\') {
-            if (row.mathematics && next && (s[i + 1] == '(' || s[i + 1] == ')')) {
-                mathOpen = s[i + 1] == '(';
+            // Only a "\(" outside mathematics opens it, and only a "\)" inside
+            // closes it: any other is text, so that the markup pairs.
+            if (row.mathematics && next && s[i + 1] == (mathOpen ? ')' : '(')) {
+                mathOpen = !mathOpen;
                 push(mathOpen ? inlineKind::MathOpen : inlineKind::MathClose, i, i + 2);
                 i += 2;
                 continue;

@@ -20,8 +20,8 @@ enum class inlineKind : unsigned char {
     Plain,          // text[begin, end) as it stands
     ItalicOpen,     // "_"
     ItalicClose,    // "_"
-    MathOpen,       // "\(": every one, whether mathematics was open or not
-    MathClose,      // "\)": likewise
+    MathOpen,       // "\(" outside mathematics
+    MathClose,      // "\)" inside mathematics
     NoteOpen,       // "[", with the one or two blanks before it; depth: after opening (1: outermost)
     NoteClose,      // "]" that closes a note; depth: before closing (1: outermost)
     StrayClose,     // "]" that closes no note

@@ -64,7 +64,7 @@ TEST_F(htmlTranslation, appliesInlineRulesToOneLine)
     const std::vector<translationCase> cases = {
         {"The _very_ end", "The <i>very</i> end"},
         {"x\\(a_b[c]\\)y", "x<table bgcolor=\"#FFA0A0\"><tr><td>a_b[c]</table>y"},
-        {"a \\) b", "a </table> b"},
+        {"a \\) b", "a \\) b"},
         {"back\\slash \\x", "back\\slash \\x"},
         {"x[a", "x[a"},
         {"[", "["},

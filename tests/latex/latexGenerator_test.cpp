@@ -130,6 +130,8 @@ TEST_F(LaTeXGeneratorTest, ABackslashNeverJoinsTheMarkupAfterIt)
          {"\\footnote{\\textbackslash{}}", "\\footnote{/\\textbackslash{}} x"}},
         {"before a stray bracket", {"a\\] b"}, {"a\\textbackslash{}] b"}, mismatch},
         {"before a bracket that opens no note", {"a\\["}, {"a\\textbackslash{}["}},
+        {"a closing parenthesis outside mathematics, an opening one inside",
+         {"a \\) b \\(x \\( y\\)"}, {"a \\textbackslash{}) b \\(x \\backslash{}( y\\)"}},
         {"before a note, blanks absorbed", {"\\[ab] \\ [c]"},
          {"\\textbackslash{}\\footnote{ab} \\textbackslash{}\\footnote{c}"}},
         {"before italics, a dash, a quote and a tilde", {"\\_a_ \\-- \\\" \\~"},

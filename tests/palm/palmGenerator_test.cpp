@@ -75,6 +75,7 @@ const std::string reference1 = "\\Q=\"b1\"\\q=\"#f1\"[1]\\q";
 const std::vector<quoteCase> quoteCases = {
     {"latin1_codes", "caf\xE9 \xA0\xFF", false, false, "caf\\a233 \\a160\\a255"},
     {"c1_range_dropped", "a\x7F\x80\x9F" "b", false, false, "ab"},
+    {"caret_backslash_escaped", "a\x1C" "b\x01", false, false, "a^\\\\b^A"},
     {"control_characters", "a\x01" "b\x1B\tc\rd", false, false, "a^Ab^[\tc\rd"},
     {"backslash_doubled", "a\\b", false, false, "a\\\\b"},
     {"italics_same_code_both_ways", "_word_ plain", false, false, "\\iword\\i plain"},

@@ -100,7 +100,8 @@ const rowCase rowCases[] = {
     {false, "a-b.c\"", "a-b.c{q+:\"}", "a-b.c\"", nullptr},
     // Mathematics switches every other convention off, French spacing too.
     {true, "x\\(a_b[cd]--...\"?\\)y?", "x{m+:\\(}a_b[cd]--...\"?{m-:\\)}y{fr:?}", nullptr, nullptr},
-    {false, "\\(a\\(b\\)c\\)", "{m+:\\(}a{m+:\\(}b{m-:\\)}c{m-:\\)}", nullptr, nullptr},
+    // Only an opening outside and a closing inside count: the markup pairs.
+    {false, "\\(a\\(b\\)c\\)", "{m+:\\(}a\\(b{m-:\\)}c\\)", nullptr, nullptr},
     {false, "a\\_b \\[cd] \\x \\", "a\\{i+:_}b \\{n+1:[}cd{n-1:]} \\x \\", nullptr, nullptr},
     // Notes: depth after opening and before closing, stray closes.
     {false, "a[b[c]d]e]f", "a{n+1:[}b{n+2:[}c{n-2:]}d{n-1:]}e{n!:]}f", nullptr, nullptr},
