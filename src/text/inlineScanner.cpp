@@ -148,7 +148,7 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
         if (c == '\\') {
             // Only a "\(" outside mathematics opens it, and only a "\)" inside
             // closes it: any other is text, so that the markup pairs.
-            if (row.mathematics && next && s[i + 1] == (mathOpen ? ')' : '(')) {
+            if (row.mathematics && next && s[i + 1] == static_cast<unsigned char>(mathOpen ? ')' : '(')) {
                 mathOpen = !mathOpen;
                 push(mathOpen ? inlineKind::MathOpen : inlineKind::MathClose, i, i + 2);
                 i += 2;
