@@ -24,7 +24,7 @@
 
 #include "documentChecks.h"
 #include "driver/driver.h"
-#include "latex/textSubstituter.h"
+#include "text/textSubstituter.h"
 
 using namespace quirn;
 
