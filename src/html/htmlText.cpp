@@ -292,16 +292,17 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
 // passage it opened in.
 void HTMLGenerationSink::closeOpenGroups(std::string& pending)
 {
+    // Mathematics is the innermost: nothing opens within it.
+    if (scanner.math()) {
+        pending += "</table>";
+        scanner.setMath(false);
+        reopenMath = true;
+    }
     if (scanner.noteDepth() > 0) {
         issueMessage("Footnote not closed at end of passage.", log);
         for (std::int32_t depth = scanner.noteDepth(); depth > 1; depth--) closeInlineNote(pending);
         closeFootnote(pending, 1, scanner.italic());
         scanner.closeNotes();
-    }
-    if (scanner.math()) {
-        pending += "</table>";
-        scanner.setMath(false);
-        reopenMath = true;
     }
     if (scanner.italic()) {
         pending += "</i>";
