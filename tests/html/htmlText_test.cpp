@@ -3,6 +3,8 @@
 // refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +111,33 @@ TEST_F(htmlTranslation, italicsAndPassagesCarryAcrossLines)
     EXPECT_EQ(sink.translateHTMLString("still italic_ done"), "still italic</i> done");
     EXPECT_EQ(sink.translateHTMLString("math \\(x_"), "math <table bgcolor=\"#FFA0A0\"><tr><td>x_");
     EXPECT_EQ(sink.translateHTMLString("[y]\\) _z_"), "[y]</table> <i>z</i>");
+}
+
+// What a passage leaves open closes before its closing markup: a note as its
+// bracket would close it, then italics, which the next passage line reopens.
+TEST_F(htmlTranslation, passageEndsCloseNotesAndItalics)
+{
+    struct idleSource : textSource {
+        std::string componentName() const override { return "idleSource"; }
+        bool get(std::string&) override { return false; }
+    } source;
+    generatorRig rig(true);
+    source | rig.sink;
+    rig.sink.put("A-");
+    rig.sink.put("F-");
+    rig.sink.put("G-");
+    for (const char* line : {"I{", "I _a [b", "I}", "J{", "J     c_", "J}", "T-"}) rig.sink.put(line);
+    rig.files.closeAll(rig.log);
+    std::ifstream in("unit.html", std::ios::binary);
+    std::ostringstream html;
+    html << in.rdbuf();
+    EXPECT_NE(html.str().find("<p align=\"justify\">\n<i>a<span style=\"background-color: #FFFFA0\">[<small><font "
+                              "face=\"Helvetica, Arial\">b\n</font></small>]</span></i>\n</p>"),
+              std::string::npos)
+        << html.str();
+    EXPECT_NE(html.str().find("<blockquote>\n<i>    c</i>\n</blockquote>"), std::string::npos) << html.str();
+    EXPECT_EQ(rig.messages.str(), "0: Footnote not closed at end of passage.\n");
+    std::remove("unit.html");
 }
 
 TEST_F(htmlTranslation, singleFileNotesStayInline)

@@ -200,6 +200,12 @@ struct streamCase {
 // Streams that stop early: whatever was collected is still written.
 const std::vector<streamCase> streamCases = {
     {"paragraph_without_end", {"I{", "I one", "I two", "T-"}, "\none two\n", ""},
+    // Italics close before a passage's closing code and open on its next
+    // text line; a passage whose opening code never came takes no closing one.
+    {"italics_contained_in_their_passage",
+     {"J{", "J     _a", "J}", "O{", "O     b_", "O}", "T-"}, "\n\\t\\ia\\i\\t\n\n\\c\\ib\\i\n\\c\n", ""},
+    {"quotation_opened_by_a_special_command",
+     {"J{", "J <><><>Special:Palm \\pcmd<><><>", "J     text", "J}", "T-"}, "\n\\pcmd text\n", ""},
     {"blockquote_without_end", {"J{", "J     one", "T-"}, "\n\\tone\\t\n", ""},
     {"centred_without_end", {"O{", "O     one", "O     two", "T-"}, "\n\\cone\ntwo\n\\c\n", ""},
     {"table_without_end", {"M{", "M   a   b", "T-"}, "\na   b\n\n", ""},
