@@ -12,6 +12,10 @@ namespace {
 const std::string separatorLine =
     "<><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><>";
 
+const char* const missingSeparatorMessage =
+    "No separator line: the whole text was read as prologue; nothing to typeset. "
+    "Use --import to lay out a downloaded etext.";
+
 }  // namespace
 
 sectionSeparatorSquid::sectionSeparatorSquid(textComponent* prologue, textComponent* epilogue)
@@ -33,6 +37,7 @@ void sectionSeparatorSquid::setEpilogueProcessor(textComponent* epilogue)
 
 void sectionSeparatorSquid::put(std::string line)
 {
+    sawLine = true;
     if (section != sectionState::InEpilogue && line == separatorLine) {
         if (section == sectionState::InPrologue) {
             section = sectionState::InBody;
@@ -57,6 +62,9 @@ void sectionSeparatorSquid::eof()
     if (currentOutput != nullptr) currentOutput->eof();
     if (section == sectionState::InEpilogue) return;
     if (section == sectionState::InPrologue) {
+        // Before the body's end, so that the message precedes what the
+        // generators report when they finish.
+        if (messages != nullptr && sawLine) messages->message(missingSeparatorMessage);
         // The body never started: it still gets its end of input, and a sink
         // shared by prologue and epilogue has just had its own.
         if (output != nullptr && output != currentOutput) output->eof();

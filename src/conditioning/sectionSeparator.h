@@ -15,6 +15,9 @@ public:
     std::string componentName() const override { return "sectionSeparatorSquid"; }
     void setPrologueProcessor(textComponent* prologue);
     void setEpilogueProcessor(textComponent* epilogue);
+    // A text read to its end without a separator line has an empty body:
+    // say so to LOG, once, unless the text was empty.
+    void reportMissingSeparator(diagnostics& log) { messages = &log; }
     void put(std::string line) override;
     void eof() override;
 
@@ -23,6 +26,8 @@ private:
     textComponent* epilogueProcessor;
     textComponent* currentOutput;
     sectionState section = sectionState::InPrologue;
+    diagnostics* messages = nullptr;
+    bool sawLine = false;
 };
 
 }  // namespace quirn

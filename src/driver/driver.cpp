@@ -18,6 +18,7 @@
 #include "conditioning/sectionSeparator.h"
 #include "driver/texts.h"
 #include "html/htmlGenerator.h"
+#include "import/importFilter.h"
 #include "latex/latexGenerator.h"
 #include "palm/palmGenerator.h"
 #include "parser/bodyParser.h"
@@ -39,8 +40,10 @@ const option long_options[] = {
     {"dos-characters", no_argument, nullptr, 213},
     {"flatten-iso", no_argument, nullptr, 212},
     {"french-punctuation", no_argument, nullptr, 203},
+    {"heading", required_argument, nullptr, 215},
     {"help", no_argument, nullptr, 117},
     {"html", no_argument, nullptr, 104},
+    {"import", no_argument, nullptr, 216},
     {"latex", no_argument, nullptr, 108},
     {"palm", no_argument, nullptr, 112},
     {"save-epilogue", required_argument, nullptr, 206},
@@ -53,6 +56,28 @@ const option long_options[] = {
     {nullptr, 0, nullptr, 0}};
 
 const char* const sameFileMessage = "Input and output may not be the same file.";
+
+// Options that choose another mode or shape only a typeset document: an
+// import writes a text, so with it they could only be ignored.
+bool conflictsWithImport(int code)
+{
+    switch (code) {
+    case 104: case 108: case 112: case 202: case 203: case 204:
+    case 205: case 206: case 207: case 208: case 209: case 210:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The full long name of the option with CODE, however it was written
+// (shortened, or as its short form).
+std::string optionName(int code)
+{
+    for (const option* o = long_options; o->name != nullptr; o++)
+        if (o->val == code) return std::string("--") + o->name;
+    return std::string();
+}
 
 
 bool statFile(const std::string& name, struct stat& info)
@@ -138,7 +163,7 @@ bool outputsCollide(const options& opts, int fileCount)
     };
     if (opts.check) {
         // A check run writes nothing.
-    } else if (opts.clean) {
+    } else if (opts.clean || opts.import) {
         if (fileCount == 2) plan(opts.output, false);
     } else {
         if (fileCount == 2) plan(opts.output, opts.format == outputFormat::HTML);
@@ -183,10 +208,13 @@ commandLine parseCommandLine(int argc, char** argv)
         return result;
     };
     optind = 0;  // a full reinitialisation of getopt for every run
+    std::string importConflict;  // the first option given that --import excludes
+    bool headingGiven = false;
 
     for (;;) {
         int code = getopt_long(argc, argv, "hlpuv", long_options, nullptr);
         if (code == -1) break;
+        if (importConflict.empty() && conflictsWithImport(code)) importConflict = optionName(code);
         switch (code) {
         case 210: opts.asciiOnly = true; break;
         case 202:
@@ -203,8 +231,13 @@ commandLine parseCommandLine(int argc, char** argv)
         case 213: opts.dosCharacters = true; break;
         case 212: opts.flattenISO = true; break;
         case 203: opts.frenchPunctuation = true; break;
+        case 215:
+            headingGiven = true;
+            opts.headingPattern = optarg;
+            break;
         case 117: return finish(0, usageText());  // also -u
         case 104: opts.format = outputFormat::HTML; break;
+        case 216: opts.import = true; break;
         case 108: opts.format = outputFormat::LaTeX; break;
         case 112: opts.format = outputFormat::Palm; break;
         case 206: opts.saveEpilogueFile = optarg; break;
@@ -224,6 +257,13 @@ commandLine parseCommandLine(int argc, char** argv)
     // Two character sets for one text: no reading of it could be right.
     if (opts.dosCharacters && opts.utf8)
         throw runFailure(2, "Options --dos-characters and --utf8 may not be used together.");
+    if (opts.import && !importConflict.empty())
+        throw runFailure(2, "Options --import and " + importConflict + " may not be used together.");
+    if (headingGiven && !opts.import) throw runFailure(2, "Option --heading needs --import.");
+    if (headingGiven) {
+        const std::string problem = headingPatternProblem(opts.headingPattern);
+        if (!problem.empty()) throw runFailure(2, "Invalid --heading expression: " + problem + ".");
+    }
 
     for (int i = optind; i < argc; i++) {
         if (result.fileCount == 2) throw runFailure(2, "Too many file names arguments specified.");
@@ -278,15 +318,22 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
     // The check's report watches the lines in the character set they are
     // read in, before stripping or flattening changes them.
     if (report) attach(make(new checkWatchFilter(*report)));
-    if (!opts.check) {
+    // The import cleans the lines itself, and counts what it cleaned.
+    if (!opts.check && !opts.import) {
         attach(trim);
         attach(tabs);
     }
     if (opts.specialStrip) attach(make(new stripSpecialCommandsFilter));
     if (opts.flattenISO) attach(make(new flattenISOCharactersFilter));
 
-    if (!opts.clean && !opts.check) {
+    if (opts.import) {
+        importOptions settings;
+        settings.headingPattern = opts.headingPattern;
+        attach(make(new etextImportFilter(settings, opts.verbose, log)));
+        attach(make(new streamSink(opts.output, files)));
+    } else if (!opts.clean && !opts.check) {
         attach(separator);
+        separator.reportMissingSeparator(log);
         textComponent* prologueSink = nullptr;
         if (!opts.savePrologueFile.empty()) {
             prologueSink = &make(new streamSink(opts.savePrologueFile, files));

@@ -40,8 +40,10 @@ std::string usageText()
     text += "    --dos-characters       Translate MS-DOS characters to ISO 8859\n";
     text += "    --flatten-iso          Flatten ISO 8859-1 8-bit codes to ASCII\n";
     text += "    --french-punctuation   Use nonbreaking spaces for French punctuation\n";
+    text += "    --heading regex        Chapter heading form for --import\n";
     text += "    --help, -u             Print this message\n";
     text += "    --html, -h             Generate HTML\n";
+    text += "    --import               Lay out a downloaded etext for quirn\n";
     text += "    --latex, -l            Generate LaTeX\n";
     // The registered sign is the Latin-1 byte 0xAE, as everything quirn prints.
     text += "    --palm, -p             Generate Palm\xAE Reader document\n";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 
 #include "import/importRules.h"
 #include "parser/lineLayout.h"
@@ -257,6 +258,33 @@ std::vector<std::string> importReport::describe() const
     for (const auto& count : rules)
         if (count.lines > 0) lines.push_back("  " + count.rule + ": " + std::to_string(count.lines) + " lines");
     return lines;
+}
+
+std::string headingPatternProblem(const std::string& pattern)
+{
+    if (pattern.empty()) return "the expression is empty";
+    try {
+        std::regex(pattern, std::regex::ECMAScript);
+    } catch (const std::regex_error& error) {
+        switch (error.code()) {
+        case std::regex_constants::error_collate:
+        case std::regex_constants::error_ctype: return "invalid class or collating element name";
+        case std::regex_constants::error_escape: return "invalid escape, or a backslash at the end";
+        case std::regex_constants::error_backref: return "back reference to a group that does not exist";
+        case std::regex_constants::error_brack: return "unmatched [ or ]";
+        // Also what a repetition with nothing before it gives.
+        case std::regex_constants::error_paren: return "unbalanced ( ), or a repetition with nothing before it";
+        case std::regex_constants::error_brace: return "unmatched { or }";
+        case std::regex_constants::error_badbrace: return "invalid count between { and }";
+        case std::regex_constants::error_range: return "invalid character range";
+        case std::regex_constants::error_badrepeat: return "a repetition with nothing before it";
+        case std::regex_constants::error_space:
+        case std::regex_constants::error_complexity:
+        case std::regex_constants::error_stack: return "too large or too complex";
+        default: return "not a regular expression";
+        }
+    }
+    return std::string();
 }
 
 importResult importEtext(const std::vector<std::string>& raw, const importOptions& options)

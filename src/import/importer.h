@@ -56,6 +56,10 @@ struct importResult {
     importReport report;
 };
 
+// Empty when PATTERN may serve as importOptions::headingPattern; otherwise
+// what is wrong with it, in words that do not depend on the C++ library.
+std::string headingPatternProblem(const std::string& pattern);
+
 // RAW: the downloaded text as ISO 8859-1 lines without their line ends (a
 // carriage return left at a line end is removed here).
 importResult importEtext(const std::vector<std::string>& raw, const importOptions& options = {});

@@ -13,6 +13,8 @@ struct options {
     outputFormat format = outputFormat::LaTeX;
     bool clean = false;          // write the conditioned text back
     bool check = false;          // audit only
+    bool import = false;         // lay out a downloaded etext in the input layout
+    std::string headingPattern;  // import: the book's own heading form (empty: the usual ones)
     bool asciiOnly = false;      // every byte above 0x7E is a finding
     bool babel = false;          // LaTeX: the babel package and Latin-1 input
     std::string babelLanguage;   // its language, as given

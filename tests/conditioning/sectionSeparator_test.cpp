@@ -2,6 +2,7 @@
 // distinct destination must receive.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,4 +95,42 @@ TEST(SectionSeparatorSquid, CountsEveryLineItForwards)
     source.send();
     EXPECT_EQ(separator.getLineNumber(), 3);
     EXPECT_EQ(source.getLineNumber(), 6);
+}
+
+// A text with lines but no separator has nothing to typeset: said once, at
+// its end; not for an empty text, nor once a separator has been seen.
+TEST(SectionSeparatorSquid, ReportsATextWithoutSeparatorOnce)
+{
+    const std::string message =
+        "No separator line: the whole text was read as prologue; nothing to typeset. "
+        "Use --import to lay out a downloaded etext.\n";
+    struct reportCase {
+        const char* what;
+        lines input;
+        destinations wiring;
+        std::string messages;
+    } cases[] = {
+        {"lines, no destinations", {"a", "", "b"}, None, message},
+        {"lines, shared prologue file", {"a"}, Shared, message},
+        {"a blank line only", {""}, None, message},
+        {"empty text", {}, Both, ""},
+        {"one separator", {"p", SEP, "b"}, None, ""},
+        {"separator only", {SEP}, None, ""},
+        {"two separators", {"p", SEP, "b", SEP, "e"}, Both, ""},
+    };
+    for (const reportCase& c : cases) {
+        std::ostringstream stream;
+        diagnostics log(stream);
+        lines journal;
+        recordingSink prologue("P", journal), body("B", journal), epilogue("E", journal);
+        sectionSeparatorSquid separator(nullptr, nullptr);
+        separator.reportMissingSeparator(log);
+        listSource source(c.input);
+        source | separator | body;
+        if (c.wiring == Both || c.wiring == Shared) separator.setPrologueProcessor(&prologue);
+        if (c.wiring == Both) separator.setEpilogueProcessor(&epilogue);
+        if (c.wiring == Shared) separator.setEpilogueProcessor(&prologue);
+        source.send();
+        EXPECT_EQ(stream.str(), c.messages) << c.what;
+    }
 }

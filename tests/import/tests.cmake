@@ -1,0 +1,13 @@
+# Every downloaded book of the corpus (where its folder is present; skipped,
+# saying so, where not) imported with quirn --import and typeset in every
+# format, its title, author and chapters against the laid-out .etx.
+find_program(QUIRN_PYTHON3 python3)
+if(QUIRN_PYTHON3)
+  add_test(NAME import.corpus_books
+    COMMAND ${QUIRN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/corpus_import.py
+            $<TARGET_FILE:quirn> ${CMAKE_SOURCE_DIR}/../shared/corpus/raw)
+else()
+  add_test(NAME import.corpus_books
+    COMMAND sh -c "echo 'SKIPPED: python3 is not installed; the corpus books were not imported.'; exit 77")
+endif()
+set_tests_properties(import.corpus_books PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
