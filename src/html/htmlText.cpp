@@ -132,7 +132,17 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
             case inlineKind::MathOpen: result += mathOpening; break;
             case inlineKind::MathClose: result += "</table>"; break;
             case inlineKind::NoteOpen: openFootnote(result, token.depth); break;
-            case inlineKind::NoteClose: closeFootnote(result, token.depth, token.noteItalicOpen); break;
+            case inlineKind::NoteClose:
+                // A note within a note has no italics of its own: those open
+                // pause around its closing markup, so that the elements nest.
+                if (token.depth > 1 && token.italicAfter) {
+                    result += "</i>";
+                    closeFootnote(result, token.depth, false);
+                    result += "<i>";
+                } else {
+                    closeFootnote(result, token.depth, token.noteItalicOpen);
+                }
+                break;
             case inlineKind::StrayClose: issueMessage("Mismatched end of footnote (\"]\") bracket.", log); break;
             case inlineKind::FrenchSign:
                 result += "&nbsp;";
@@ -300,8 +310,13 @@ void HTMLGenerationSink::closeOpenGroups(std::string& pending)
     }
     if (scanner.noteDepth() > 0) {
         issueMessage("Footnote not closed at end of passage.", log);
+        bool noteItalic = scanner.italic();
+        if (scanner.noteDepth() > 1 && noteItalic) {
+            pending += "</i>";
+            noteItalic = false;
+        }
         for (std::int32_t depth = scanner.noteDepth(); depth > 1; depth--) closeInlineNote(pending);
-        closeFootnote(pending, 1, scanner.italic());
+        closeFootnote(pending, 1, noteItalic);
         scanner.closeNotes();
     }
     if (scanner.italic()) {

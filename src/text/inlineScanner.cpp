@@ -124,11 +124,8 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
     std::size_t i = from;
     auto push = [&](inlineKind kind, std::size_t begin, std::size_t end, std::int32_t noteDepth = 0,
                     bool noteItalic = false) {
-        if (begin > runStart)
-            out.push_back({inlineKind::Plain, runStart,
-                           begin, 0, false});
-        out.push_back({kind, begin, end, noteDepth,
-                       noteItalic});
+        if (begin > runStart) out.push_back({inlineKind::Plain, runStart, begin, 0, false, italicOpen});
+        out.push_back({kind, begin, end, noteDepth, noteItalic, italicOpen});
         runStart = end;
     };
     // Whether the byte at J ends a French clause (the line's end does).
@@ -260,8 +257,7 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
     // starts right after it.
     const std::size_t stop = out.size() < limit ? n : runStart;
     if (stop > runStart)
-        out.push_back(
-            {inlineKind::Plain, runStart, stop, 0, false});
+        out.push_back({inlineKind::Plain, runStart, stop, 0, false, italicOpen});
     return stop;
 }
 

@@ -43,6 +43,8 @@ struct inlineToken {
     // NoteClose of a format whose notes have italics of their own: those
     // italics were still open where the note closed.
     bool noteItalicOpen;
+    // Italics are open after the token (not set for plain runs).
+    bool italicAfter;
 };
 
 // How one format reads the conventions: a row of the rule table.
