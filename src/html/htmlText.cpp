@@ -131,7 +131,17 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
             case inlineKind::ItalicClose: result += "</i>"; break;
             case inlineKind::MathOpen: result += mathOpening; break;
             case inlineKind::MathClose: result += "</table>"; break;
-            case inlineKind::NoteOpen: openFootnote(result, token.depth); break;
+            case inlineKind::NoteOpen:
+                // Italics pause around the markup of a note within a note,
+                // as around its closing: they never straddle its edges.
+                if (token.depth > 1 && token.italicAfter) {
+                    result += "</i>";
+                    openFootnote(result, token.depth);
+                    result += "<i>";
+                } else {
+                    openFootnote(result, token.depth);
+                }
+                break;
             case inlineKind::NoteClose:
                 // A note within a note has no italics of its own: those open
                 // pause around its closing markup, so that the elements nest.
