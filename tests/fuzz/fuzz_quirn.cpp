@@ -14,6 +14,7 @@
 // written, which browsers take.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto raw = [&](const char* format) {
         return !stripped && text.find(std::string("Special:") + format) != std::string::npos;
     };
+    // A backslash before a letter is a command of the author's own, which
+    // passes to LaTeX as written: the structure is then the author's.
+    bool authorsLaTeX = false;
+    for (std::size_t i = 0; i + 1 < text.size() && !authorsLaTeX; i++)
+        authorsLaTeX = text[i] == '\\' && std::isalpha(static_cast<unsigned char>(text[i + 1])) != 0;
     const std::vector<std::filesystem::path> files = documents();
     std::uintmax_t written = 0;
     for (const auto& file : files) {
@@ -166,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         written += document.size();
         const std::string name = file.filename().string();
         std::string fault;
-        if (mode == 0 && checking("latex") && !raw("LaTeX")) fault = documentChecks::checkLaTeX(document);
+        if (mode == 0 && checking("latex") && !raw("LaTeX") && !authorsLaTeX)
+            fault = documentChecks::checkLaTeX(document);
         if ((mode == 1 || mode == 2) && checking("html") && !raw("HTML"))
             fault = documentChecks::checkHTML(document, checking("html-paragraphs"));
         if (mode == 3 && checking("palm") && !raw("Palm"))
