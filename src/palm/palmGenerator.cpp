@@ -292,6 +292,9 @@ void PalmGenerationFilter::writeAlignedLine(const std::string& prefix, const std
         appendCollected(footnoteText, converted);
         return;
     }
+    // A line that converts to nothing (control bytes that have no Palm form)
+    // would stand as an empty line, which ends a passage for a reader.
+    if (converted.empty() && alignedLineCount > 0) return;
     emit((alignedLineCount == 0 ? prefix : std::string()) + converted);
     alignedLineCount++;
 }
