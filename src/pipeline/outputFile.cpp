@@ -10,22 +10,33 @@ outputFile::outputFile(const std::string& name, std::ostream& standardOutput) : 
         stream = &standardOutput;
         return;
     }
+    constexpr std::size_t bufferSize = std::size_t(1) << 17;
+    buffer.reset(new char[bufferSize]);
+    file.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(bufferSize));
     // Output is always written as bytes: Latin-1 text must reach the file unchanged.
     file.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!file.is_open()) throw runFailure(2, "Cannot open output file \"" + name + "\".");
 }
 
+void outputFile::put(const char* data, std::size_t length)
+{
+    if (!*stream) writeFailed();
+    const auto wanted = static_cast<std::streamsize>(length);
+    if (stream->rdbuf()->sputn(data, wanted) != wanted) {
+        stream->setstate(std::ios::badbit);
+        writeFailed();
+    }
+}
+
 void outputFile::write(const char* data, std::size_t length)
 {
-    stream->write(data, static_cast<std::streamsize>(length));
-    if (!*stream) writeFailed();
+    put(data, length);
 }
 
 void outputFile::writeLine(const std::string& text)
 {
-    stream->write(text.data(), static_cast<std::streamsize>(text.size()));
-    stream->put('\n');
-    if (!*stream) writeFailed();
+    put(text.data(), text.size());
+    put("\n", 1);
 }
 
 bool outputFile::finish()

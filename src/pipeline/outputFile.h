@@ -38,7 +38,13 @@ public:
 private:
     [[noreturn]] void writeFailed() const;
 
+    // Writes through the stream's buffer, sparing the formatted layer its
+    // checks for every line; a short write is a failure.
+    void put(const char* data, std::size_t length);
+
     std::string fileName;
+    // A file's bytes gather here and go to the system in large writes.
+    std::unique_ptr<char[]> buffer;
     std::ofstream file;
     std::ostream* stream;
     bool closed = false;
