@@ -4,23 +4,45 @@
 
 namespace quirn {
 
-outputFile::outputFile(const std::string& name, std::ostream& standardOutput) : fileName(name), stream(&file)
+outputFile::outputFile(const std::string& name, std::ostream& standardOutput)
+    : fileName(name), buffer(new char[bufferSize]), stream(&file)
 {
     if (name == "-") {
         stream = &standardOutput;
         return;
     }
-    constexpr std::size_t bufferSize = std::size_t(1) << 17;
-    buffer.reset(new char[bufferSize]);
-    file.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(bufferSize));
+    // The file's own buffer would only copy the large writes once more.
+    file.rdbuf()->pubsetbuf(nullptr, 0);
     // Output is always written as bytes: Latin-1 text must reach the file unchanged.
     file.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!file.is_open()) throw runFailure(2, "Cannot open output file \"" + name + "\".");
 }
 
-void outputFile::put(const char* data, std::size_t length)
+outputFile::~outputFile()
 {
-    if (!*stream) writeFailed();
+    if (!closed) drain();
+}
+
+bool outputFile::drain()
+{
+    const auto wanted = static_cast<std::streamsize>(used);
+    used = 0;
+    if (wanted == 0) return static_cast<bool>(*stream);
+    if (!*stream || stream->rdbuf()->sputn(buffer.get(), wanted) != wanted) {
+        stream->setstate(std::ios::badbit);
+        return false;
+    }
+    return true;
+}
+
+void outputFile::writeLarge(const char* data, std::size_t length)
+{
+    if (!drain()) writeFailed();
+    if (length <= room()) {
+        std::memcpy(buffer.get(), data, length);
+        used = length;
+        return;
+    }
     const auto wanted = static_cast<std::streamsize>(length);
     if (stream->rdbuf()->sputn(data, wanted) != wanted) {
         stream->setstate(std::ios::badbit);
@@ -28,23 +50,13 @@ void outputFile::put(const char* data, std::size_t length)
     }
 }
 
-void outputFile::write(const char* data, std::size_t length)
-{
-    put(data, length);
-}
-
-void outputFile::writeLine(const std::string& text)
-{
-    put(text.data(), text.size());
-    put("\n", 1);
-}
-
 bool outputFile::finish()
 {
     if (closed) return true;
     closed = true;
+    bool written = drain();
     stream->flush();
-    bool written = static_cast<bool>(*stream);
+    written = written && static_cast<bool>(*stream);
     if (stream == &file) {
         file.close();
         written = written && !file.fail();
