@@ -56,14 +56,40 @@ constexpr std::uint64_t zeroBytes(std::uint64_t w)
     return ~(((w & everyByte(0x7F)) + everyByte(0x7F)) | w | everyByte(0x7F));
 }
 
-// The kinds of byte B is.
-unsigned kindOf(unsigned char b)
+// The kinds of each byte value.
+struct kindTable {
+    unsigned char kinds[256];
+};
+
+constexpr kindTable makeKindTable()
 {
-    unsigned kinds = 0;
-    if (b == '\t') kinds |= HasTab;
-    if (b < 0x20 || (b >= 0x7F && b <= 0xA0)) kinds |= HasForbidden;
-    if (b > 0x7E) kinds |= HasHigh;
-    return kinds;
+    kindTable table{};
+    for (int b = 0; b < 256; b++) {
+        unsigned kinds = 0;
+        if (b == '\t') kinds |= HasTab;
+        if (b < 0x20 || (b >= 0x7F && b <= 0xA0)) kinds |= HasForbidden;
+        if (b > 0x7E) kinds |= HasHigh;
+        table.kinds[b] = static_cast<unsigned char>(kinds);
+    }
+    return table;
+}
+
+constexpr kindTable byteKind = makeKindTable();
+
+// The last bytes of a line from I on, fewer than eight, as a word filled up
+// with a letter, which no test looks for.
+std::uint64_t lastWord(const unsigned char* bytes, std::size_t i, std::size_t n)
+{
+    std::uint64_t w = everyByte('A');
+    std::memcpy(&w, bytes + i, n - i);
+    return w;
+}
+
+// A high byte, a byte below the blank (the lowest such byte always shows),
+// or a delete in the word W.
+constexpr std::uint64_t unusualBytes(std::uint64_t w)
+{
+    return (w & everyByte(0x80)) | ((w - everyByte(0x20)) & ~w & everyByte(0x80)) | zeroBytes(w ^ everyByte(0x7F));
 }
 
 // Which kinds of byte occur in the line: one pass, and no message, for the
@@ -76,15 +102,11 @@ unsigned byteKinds(const std::string& line)
     unsigned kinds = 0;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        const std::uint64_t w = word(bytes + i);
-        // A high byte, a byte below the blank (found exactly only among
-        // ASCII bytes, which is all it needs to be), or a delete.
-        const std::uint64_t unusual = (w & everyByte(0x80)) | ((w - everyByte(0x20)) & ~w & everyByte(0x80)) |
-                                      zeroBytes(w ^ everyByte(0x7F));
-        if (unusual == 0) continue;
-        for (std::size_t k = i; k < i + 8; k++) kinds |= kindOf(bytes[k]);
+        if (unusualBytes(word(bytes + i)) == 0) continue;
+        for (std::size_t k = i; k < i + 8; k++) kinds |= byteKind.kinds[bytes[k]];
     }
-    for (; i < n; i++) kinds |= kindOf(bytes[i]);
+    if (i < n && unusualBytes(lastWord(bytes, i, n)) != 0)
+        for (; i < n; i++) kinds |= byteKind.kinds[bytes[i]];
     return kinds;
 }
 
@@ -96,15 +118,11 @@ bool hasDoubleBlank(const std::string& line, std::size_t from)
     const std::size_t n = line.size();
     std::size_t i = from;
     bool previousBlank = false;
-    for (; i + 8 <= n; i += 8) {
-        const std::uint64_t blanks = zeroBytes(word(bytes + i) ^ everyByte(' '));
+    for (; i < n; i += 8) {
+        const std::uint64_t w = i + 8 <= n ? word(bytes + i) : lastWord(bytes, i, n);
+        const std::uint64_t blanks = zeroBytes(w ^ everyByte(' '));
         if ((blanks & (blanks >> 8)) != 0 || (previousBlank && (blanks & 0x80) != 0)) return true;
         previousBlank = (blanks >> 63) != 0;
-    }
-    for (; i < n; i++) {
-        const bool blank = bytes[i] == ' ';
-        if (blank && previousBlank) return true;
-        previousBlank = blank;
     }
     return false;
 }
