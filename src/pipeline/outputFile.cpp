@@ -20,7 +20,7 @@ outputFile::outputFile(const std::string& name, std::ostream& standardOutput)
 
 outputFile::~outputFile()
 {
-    if (!closed) drain();
+    drain();
 }
 
 bool outputFile::drain()
@@ -37,7 +37,7 @@ bool outputFile::drain()
 
 void outputFile::writeLarge(const char* data, std::size_t length)
 {
-    if (!drain()) writeFailed();
+    if (!drain() || !buffer) writeFailed();
     if (length <= room()) {
         std::memcpy(buffer.get(), data, length);
         used = length;
@@ -55,6 +55,9 @@ bool outputFile::finish()
     if (closed) return true;
     closed = true;
     bool written = drain();
+    // A set of many files keeps them all until the run is over, but not
+    // their buffers.
+    if (stream == &file) buffer.reset();
     stream->flush();
     written = written && static_cast<bool>(*stream);
     if (stream == &file) {

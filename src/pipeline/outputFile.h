@@ -62,7 +62,9 @@ private:
     // writes, through its buffer's own interface.
     static constexpr std::size_t bufferSize = std::size_t(1) << 17;
 
-    std::size_t room() const { return bufferSize - used; }
+    // A closed file has no buffer: what is written to it goes to the
+    // closed stream, and fails.
+    std::size_t room() const { return buffer ? bufferSize - used : 0; }
     // Writes what is gathered; false when the stream took less.
     bool drain();
     void writeLarge(const char* data, std::size_t length);
