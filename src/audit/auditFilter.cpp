@@ -1,6 +1,8 @@
 #include "audit/auditFilter.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -35,32 +37,94 @@ enum : unsigned {
     HasHigh = 4        // above 0x7E, forbidden where only ASCII is permitted
 };
 
+// Eight bytes of a line as one word, the first byte lowest.
+std::uint64_t word(const unsigned char* bytes)
+{
+    std::uint64_t w;
+    std::memcpy(&w, bytes, sizeof w);
+    return w;
+}
+
+constexpr std::uint64_t everyByte(unsigned char b)
+{
+    return 0x0101010101010101ull * b;
+}
+
+// The high bit of each byte of W that is zero, and of no other.
+constexpr std::uint64_t zeroBytes(std::uint64_t w)
+{
+    return ~(((w & everyByte(0x7F)) + everyByte(0x7F)) | w | everyByte(0x7F));
+}
+
+// The kinds of each byte value.
+struct kindTable {
+    unsigned char kinds[256];
+};
+
+constexpr kindTable makeKindTable()
+{
+    kindTable table{};
+    for (int b = 0; b < 256; b++) {
+        unsigned kinds = 0;
+        if (b == '\t') kinds |= HasTab;
+        if (b < 0x20 || (b >= 0x7F && b <= 0xA0)) kinds |= HasForbidden;
+        if (b > 0x7E) kinds |= HasHigh;
+        table.kinds[b] = static_cast<unsigned char>(kinds);
+    }
+    return table;
+}
+
+constexpr kindTable byteKind = makeKindTable();
+
+// The last bytes of a line from I on, fewer than eight, as a word filled up
+// with a letter, which no test looks for.
+std::uint64_t lastWord(const unsigned char* bytes, std::size_t i, std::size_t n)
+{
+    std::uint64_t w = everyByte('A');
+    std::memcpy(&w, bytes + i, n - i);
+    return w;
+}
+
+// A high byte, a byte below the blank (the lowest such byte always shows),
+// or a delete in the word W.
+constexpr std::uint64_t unusualBytes(std::uint64_t w)
+{
+    return (w & everyByte(0x80)) | ((w - everyByte(0x20)) & ~w & everyByte(0x80)) | zeroBytes(w ^ everyByte(0x7F));
+}
+
 // Which kinds of byte occur in the line: one pass, and no message, for the
-// usual line that holds none. Kept free of branches so that it runs on many
-// bytes at a time.
+// usual line that holds none. Eight bytes at a time, a word of printable
+// ASCII passing with one test.
 unsigned byteKinds(const std::string& line)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
     const std::size_t n = line.size();
-    unsigned char tab = 0, control = 0, high = 0, c1Range = 0;
-    for (std::size_t i = 0; i < n; i++) {
-        const unsigned char b = bytes[i];
-        tab |= b == '\t';
-        control |= b < 0x20;
-        high |= b > 0x7E;
-        c1Range |= static_cast<unsigned char>(b - 0x7F) <= 0xA0 - 0x7F;  // delete, C1 and the no-break space
+    unsigned kinds = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (unusualBytes(word(bytes + i)) == 0) continue;
+        for (std::size_t k = i; k < i + 8; k++) kinds |= byteKind.kinds[bytes[k]];
     }
-    return (tab ? HasTab : 0u) | (control | c1Range ? HasForbidden : 0u) | (high ? HasHigh : 0u);
+    if (i < n && unusualBytes(lastWord(bytes, i, n)) != 0)
+        for (; i < n; i++) kinds |= byteKind.kinds[bytes[i]];
+    return kinds;
 }
 
-// Whether two blanks stand in a row from FROM on; without a branch per
-// byte, like byteKinds.
+// Whether two blanks stand in a row from FROM on: eight bytes at a time,
+// the pairs within a word and across its border to the next.
 bool hasDoubleBlank(const std::string& line, std::size_t from)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
-    unsigned char found = 0;
-    for (std::size_t i = from; i + 1 < line.size(); i++) found |= (bytes[i] == ' ') & (bytes[i + 1] == ' ');
-    return found != 0;
+    const std::size_t n = line.size();
+    std::size_t i = from;
+    bool previousBlank = false;
+    for (; i < n; i += 8) {
+        const std::uint64_t w = i + 8 <= n ? word(bytes + i) : lastWord(bytes, i, n);
+        const std::uint64_t blanks = zeroBytes(w ^ everyByte(' '));
+        if ((blanks & (blanks >> 8)) != 0 || (previousBlank && (blanks & 0x80) != 0)) return true;
+        previousBlank = (blanks >> 63) != 0;
+    }
+    return false;
 }
 
 }  // namespace

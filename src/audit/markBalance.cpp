@@ -38,19 +38,38 @@ void markBalance::line(const std::string& text, long long number, bool special)
     if (!inPassage) passageLayout = layout;
     inPassage = true;
 
-    scanner.scan(text, tokens);
-    for (const inlineToken& token : tokens) {
-        switch (token.kind) {
-        case inlineKind::NoteOpen:
-            if (token.depth == 1) noteOpened = {number, token.end, text};
-            break;
-        case inlineKind::StrayClose:
-            report(number, "Bracket \"]\" in column " + std::to_string(token.begin + 1) + " closes no footnote.", text);
-            break;
-        case inlineKind::ItalicOpen: italicOpened = {number, token.begin + 1, text}; break;
-        default: break;
+    // The line is kept once for each mark that last opened in it, not once
+    // for every mark: a long line may open thousands. It is read in parts
+    // of a bounded number of tokens, so that what is held for it does not
+    // grow with it.
+    constexpr std::size_t tokensPerPart = 4096;
+    bool noteHere = false;
+    bool italicHere = false;
+    for (std::size_t scanned = 0; scanned < text.size();) {
+        scanned = scanner.scanPart(text, scanned, tokens, tokensPerPart);
+        for (const inlineToken& token : tokens) {
+            switch (token.kind) {
+            case inlineKind::NoteOpen:
+                if (token.depth == 1) {
+                    noteOpened.line = number;
+                    noteOpened.column = token.end;
+                    noteHere = true;
+                }
+                break;
+            case inlineKind::StrayClose:
+                report(number, "Bracket \"]\" in column " + std::to_string(token.begin + 1) + " closes no footnote.", text);
+                break;
+            case inlineKind::ItalicOpen:
+                italicOpened.line = number;
+                italicOpened.column = token.begin + 1;
+                italicHere = true;
+                break;
+            default: break;
+            }
         }
     }
+    if (noteHere) noteOpened.text = text;
+    if (italicHere) italicOpened.text = text;
 }
 
 void markBalance::finish()

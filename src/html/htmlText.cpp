@@ -1,5 +1,6 @@
 // Paragraphs and inline text: escaping, italics, shaded passages, footnotes
 // (to the notes file, or inline in single-file mode) and French spacing.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -35,10 +36,34 @@ constexpr byteTable makeQuotingTable()
 
 constexpr byteTable quotingTable = makeQuotingTable();
 
+constexpr std::uint64_t everyByte(unsigned char b)
+{
+    return 0x0101010101010101ull * b;
+}
+
+// The high bit of each byte of W that is zero, and of no other.
+constexpr std::uint64_t zeroBytes(std::uint64_t w)
+{
+    return ~(((w & everyByte(0x7F)) + everyByte(0x7F)) | w | everyByte(0x7F));
+}
+
 // The first byte from FROM on (before END) that the escaping changes, or END.
+// Eight bytes at a time: a word without "<", ">", "&" or a byte below the
+// blank passes with one test.
 std::size_t findQuoted(const std::string& text, std::size_t from, std::size_t end)
 {
-    while (from < end && !(quotingTable[text[from]] & QuotedByte)) from++;
+    const char* s = text.data();
+    while (from + 8 <= end) {
+        std::uint64_t w;
+        std::memcpy(&w, s + from, sizeof w);
+        // The last test finds whether any byte is below the blank: the
+        // lowest such byte always shows.
+        const std::uint64_t candidates = zeroBytes(w ^ everyByte('<')) | zeroBytes(w ^ everyByte('>')) |
+                                         zeroBytes(w ^ everyByte('&')) | ((w - everyByte(0x20)) & ~w & everyByte(0x80));
+        if (candidates != 0) break;
+        from += 8;
+    }
+    while (from < end && !(quotingTable[s[from]] & QuotedByte)) from++;
     return from;
 }
 
@@ -264,8 +289,9 @@ void HTMLGenerationSink::flushBreak()
 void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag flag, std::string text,
                                                   const char* lineSuffix)
 {
-    const bool quote = std::strcmp(alignment, "quote") == 0;
-    const bool table = std::strcmp(alignment, "table") == 0;
+    // The alignments differ in their first letter.
+    const bool quote = alignment[0] == 'q';
+    const bool table = alignment[0] == 't';
     switch (flag) {
     case tagFlag::Begin:
         emit("");

@@ -384,8 +384,12 @@ void PalmGenerationFilter::endText()
 
     std::size_t noteLines = 0;
     if (footnoteCount > 0) {
-        noteLines = static_cast<std::size_t>(std::count(notes.begin(), notes.end(), '\n'));
-        emit(notes);
+        // Each block goes out as a line, moved, not copied: the notes may
+        // be most of the book. The section ends with an empty line.
+        noteLines = noteLineCount - noteBlocks.size();
+        for (std::string& block : noteBlocks) emit(std::move(block));
+        noteBlocks.clear();
+        emit(std::string());
     }
     if (opts.verbose)
         log.message("Palm: " + std::to_string(static_cast<long long>(getLineNumber()) + static_cast<long long>(noteLines)) +

@@ -94,7 +94,14 @@ private:
     std::int32_t alignedLineCount = 0;
     std::int32_t chapterCount = 0;
     std::int32_t footnoteCount = 0;
-    std::string notes;
+    // The notes section in blocks of lines joined by line ends, each block
+    // written as one line; a long note is a block of its own, moved in
+    // rather than copied, so that the notes take little more room than
+    // their text.
+    std::vector<std::string> noteBlocks;
+    bool noteBlockOpen = false;
+    std::size_t noteLineCount = 0;
+    void addNoteLine(std::string line);
     std::string footnoteText;
     std::string savedLine;
     // The result of quoteText: one buffer, reused from line to line.

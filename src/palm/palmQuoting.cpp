@@ -48,8 +48,31 @@ void PalmGenerationFilter::emit(std::string line, textComponent* destination)
         textFilter::emit(std::move(line), destination);
         return;
     }
-    notes += line;
-    notes += '\n';
+    addNoteLine(std::move(line));
+}
+
+namespace {
+
+// A note this long goes into the notes as a block of its own.
+constexpr std::size_t longNote = std::size_t(1) << 16;
+
+}  // namespace
+
+void PalmGenerationFilter::addNoteLine(std::string line)
+{
+    noteLineCount++;
+    if (line.size() >= longNote) {
+        noteBlocks.push_back(std::move(line));
+        noteBlockOpen = false;
+        return;
+    }
+    if (!noteBlockOpen) {
+        noteBlocks.emplace_back();
+        noteBlockOpen = true;
+    } else {
+        noteBlocks.back() += '\n';
+    }
+    noteBlocks.back() += line;
 }
 
 std::string PalmGenerationFilter::quotePalmString(const std::string& text)
@@ -61,11 +84,20 @@ void PalmGenerationFilter::quotePlain(std::string_view text, std::size_t i, std:
 {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
     while (i < end) {
+        // A blank after a byte of the run that is not one stays, so it
+        // goes with the run; only a blank that follows a blank, or starts
+        // the run, is looked at by itself.
         std::size_t run = i;
-        while (run + 4 <= end && copiedBytes.copied[s[run]] && copiedBytes.copied[s[run + 1]] &&
-               copiedBytes.copied[s[run + 2]] && copiedBytes.copied[s[run + 3]])
-            run += 4;
-        while (run < end && copiedBytes.copied[s[run]]) run++;
+        for (;;) {
+            while (run + 4 <= end && copiedBytes.copied[s[run]] && copiedBytes.copied[s[run + 1]] &&
+                   copiedBytes.copied[s[run + 2]] && copiedBytes.copied[s[run + 3]])
+                run += 4;
+            while (run < end && copiedBytes.copied[s[run]]) run++;
+            if (run < end && s[run] == ' ' && run > i && s[run - 1] != ' ')
+                run++;
+            else
+                break;
+        }
         result.append(text.data() + i, run - i);
         if (run == end) return;
         const unsigned char b = s[run];
@@ -176,7 +208,11 @@ void PalmGenerationFilter::closeFootnote(std::string& result, bool italicOpen)
     }
     // Italics opened in the note end with it.
     if (italicOpen) footnoteText += "\\i";
-    emit("\\b" + n + ".\\b  " + footnoteText);
+    // The note's line joins the notes as emit would join it, without a
+    // copy of the note on the way.
+    footnoteText.insert(0, "\\b" + n + ".\\b  ");
+    addNoteLine(std::move(footnoteText));
+    footnoteText.clear();
     emit("\\c\\l\\q=\"#b" + n + "\"<<<\\q\\l");
     emit("\\c");
     inFootnote = false;

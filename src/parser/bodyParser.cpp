@@ -6,16 +6,23 @@
 
 namespace quirn {
 
-void etextBodyParserFilter::emits(bodyState kind, tagFlag flag, const std::string& text)
+void etextBodyParserFilter::emits(bodyState kind, tagFlag flag)
 {
-    emit(makeTaggedLine(kind, flag, text), nullptr);
+    emit(makeTaggedLine(kind, flag), nullptr);
+}
+
+void etextBodyParserFilter::emitText(bodyState kind, std::string&& text)
+{
+    const char tag[2] = {tagOf(kind), static_cast<char>(tagFlag::Body)};
+    text.insert(0, tag, 2);
+    emit(std::move(text), nullptr);
 }
 
 void etextBodyParserFilter::emitQueuedLines(bodyState kind)
 {
     emits(kind, tagFlag::Begin);
     while (!lineQueue.empty()) {
-        emits(kind, tagFlag::Body, lineQueue.front());
+        emitText(kind, std::move(lineQueue.front()));
         lineQueue.pop_front();
     }
     emits(kind, tagFlag::End);
@@ -31,7 +38,7 @@ void etextBodyParserFilter::put(std::string line)
 // One row of the state table per branch; a row that hands the line on to the
 // next state loops instead of recursing. Every line ends in ParBreak at the
 // latest, two steps on.
-void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClass)
+void etextBodyParserFilter::dispatch(std::string& line, bodyState lineClass)
 {
     for (;;) {
         switch (state) {
@@ -48,7 +55,7 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
                 continue;
             }
             if (lineClass == bodyState::Centred) {
-                lineQueue.push_back(line);
+                lineQueue.push_back(std::move(line));
                 state = bodyState::PossTitle;
                 return;
             }
@@ -64,7 +71,7 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
 
         case bodyState::Declarations:
             if (lineLayout::isSpecial(line)) {
-                emits(bodyState::Declarations, tagFlag::Body, line);
+                emitText(bodyState::Declarations, std::move(line));
                 return;
             }
             emits(bodyState::Declarations, tagFlag::End);
@@ -78,7 +85,7 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
                 return;
             }
             if (lineClass == bodyState::Centred) {
-                lineQueue.push_back(line);
+                lineQueue.push_back(std::move(line));
                 return;
             }
             emits(bodyState::Title, tagFlag::Void);
@@ -95,7 +102,7 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
         case bodyState::TitleMark:
             if (lineClass == bodyState::Centred) {
                 emits(bodyState::Author, tagFlag::Begin);
-                emits(bodyState::Author, tagFlag::Body, line);
+                emitText(bodyState::Author, std::move(line));
                 state = bodyState::Author;
                 return;
             }
@@ -106,7 +113,7 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
 
         case bodyState::Author:
             if (lineClass == bodyState::Centred) {
-                emits(bodyState::Author, tagFlag::Body, line);
+                emitText(bodyState::Author, std::move(line));
                 return;
             }
             emits(bodyState::Author, tagFlag::End);
@@ -117,7 +124,7 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
             switch (lineClass) {
             case bodyState::Centred:
             case bodyState::TitleMark:
-                lineQueue.push_back(line);
+                lineQueue.push_back(std::move(line));
                 state = bodyState::PossChap;
                 return;
             case bodyState::ParBreak:
@@ -128,7 +135,7 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
             case bodyState::RagLeft:
             case bodyState::Table:
                 emits(lineClass, tagFlag::Begin);
-                emits(lineClass, tagFlag::Body, line);
+                emitText(lineClass, std::move(line));
                 state = lineClass;
                 return;
             case bodyState::ChapMark:
@@ -145,7 +152,7 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
         case bodyState::RagRight:
         case bodyState::RagLeft:
             if (lineClass == state) {
-                emits(state, tagFlag::Body, line);
+                emitText(state, std::move(line));
                 return;
             }
             emits(state, tagFlag::End);
@@ -158,12 +165,12 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
                 state = bodyState::ParBreak;
                 return;
             }
-            emits(bodyState::Table, tagFlag::Body, line);
+            emitText(bodyState::Table, std::move(line));
             return;
 
         case bodyState::PossChap:
             if (lineClass == bodyState::Centred) {
-                lineQueue.push_back(line);
+                lineQueue.push_back(std::move(line));
                 return;
             }
             if (lineClass == bodyState::ChapMark) {
@@ -178,7 +185,7 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
         case bodyState::ChapMark:
             if (lineClass == bodyState::Centred) {
                 emits(bodyState::ChapName, tagFlag::Begin);
-                emits(bodyState::ChapName, tagFlag::Body, line);
+                emitText(bodyState::ChapName, std::move(line));
                 state = bodyState::ChapName;
                 return;
             }
@@ -188,7 +195,7 @@ void etextBodyParserFilter::dispatch(const std::string& line, bodyState lineClas
 
         case bodyState::ChapName:
             if (lineClass == bodyState::Centred) {
-                emits(bodyState::ChapName, tagFlag::Body, line);
+                emitText(bodyState::ChapName, std::move(line));
                 return;
             }
             emits(bodyState::ChapName, tagFlag::End);

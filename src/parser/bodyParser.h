@@ -30,8 +30,11 @@ public:
     static std::string specialCommand(std::string line);
 
 private:
-    void dispatch(const std::string& line, bodyState lineClass);
-    void emits(bodyState kind, tagFlag flag, const std::string& text = std::string());
+    // LINE is the parser's own: the one use of it that ends a step moves it on.
+    void dispatch(std::string& line, bodyState lineClass);
+    void emits(bodyState kind, tagFlag flag);
+    // Emits TEXT tagged, its bytes moved rather than copied.
+    void emitText(bodyState kind, std::string&& text);
     void emitQueuedLines(bodyState kind);
 
     bodyState state = bodyState::BeginText;

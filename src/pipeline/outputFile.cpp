@@ -4,36 +4,62 @@
 
 namespace quirn {
 
-outputFile::outputFile(const std::string& name, std::ostream& standardOutput) : fileName(name), stream(&file)
+outputFile::outputFile(const std::string& name, std::ostream& standardOutput)
+    : fileName(name), buffer(new char[bufferSize]), stream(&file)
 {
     if (name == "-") {
         stream = &standardOutput;
         return;
     }
+    // The file's own buffer would only copy the large writes once more.
+    file.rdbuf()->pubsetbuf(nullptr, 0);
     // Output is always written as bytes: Latin-1 text must reach the file unchanged.
     file.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!file.is_open()) throw runFailure(2, "Cannot open output file \"" + name + "\".");
 }
 
-void outputFile::write(const char* data, std::size_t length)
+outputFile::~outputFile()
 {
-    stream->write(data, static_cast<std::streamsize>(length));
-    if (!*stream) writeFailed();
+    drain();
 }
 
-void outputFile::writeLine(const std::string& text)
+bool outputFile::drain()
 {
-    stream->write(text.data(), static_cast<std::streamsize>(text.size()));
-    stream->put('\n');
-    if (!*stream) writeFailed();
+    const auto wanted = static_cast<std::streamsize>(used);
+    used = 0;
+    if (wanted == 0) return static_cast<bool>(*stream);
+    if (!*stream || stream->rdbuf()->sputn(buffer.get(), wanted) != wanted) {
+        stream->setstate(std::ios::badbit);
+        return false;
+    }
+    return true;
+}
+
+void outputFile::writeLarge(const char* data, std::size_t length)
+{
+    if (!drain() || !buffer) writeFailed();
+    if (length <= room()) {
+        std::memcpy(buffer.get(), data, length);
+        used = length;
+        return;
+    }
+    const auto wanted = static_cast<std::streamsize>(length);
+    if (stream->rdbuf()->sputn(data, wanted) != wanted) {
+        stream->setstate(std::ios::badbit);
+        writeFailed();
+    }
 }
 
 bool outputFile::finish()
 {
     if (closed) return true;
     closed = true;
+    bool written = drain();
+    // A set of many files keeps them all until the run is over, but not
+    // their buffers.
+    if (stream == &file) buffer.reset();
     stream->flush();
-    bool written = static_cast<bool>(*stream);
+    written = written && static_cast<bool>(*stream);
     if (stream == &file) {
         file.close();
         written = written && !file.fail();

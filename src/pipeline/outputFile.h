@@ -4,6 +4,7 @@
 // reports success while its output is incomplete.
 #pragma once
 
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -20,11 +21,32 @@ public:
     outputFile(const std::string& name, std::ostream& standardOutput);
     outputFile(const outputFile&) = delete;
     outputFile& operator=(const outputFile&) = delete;
+    // What is still gathered goes out, unchecked: a run that failed
+    // keeps what it wrote, as far as it goes.
+    ~outputFile();
 
-    void write(const char* data, std::size_t length);
+    void write(const char* data, std::size_t length)
+    {
+        if (length > room()) {
+            writeLarge(data, length);
+            return;
+        }
+        std::memcpy(buffer.get() + used, data, length);
+        used += length;
+    }
     void write(const std::string& text) { write(text.data(), text.size()); }
     // Writes TEXT and a line end.
-    void writeLine(const std::string& text);
+    void writeLine(const std::string& text)
+    {
+        if (text.size() >= room()) {
+            writeLarge(text.data(), text.size());
+            write("\n", 1);
+            return;
+        }
+        std::memcpy(buffer.get() + used, text.data(), text.size());
+        used += text.size();
+        buffer[used++] = '\n';
+    }
     // Completes the file now; a failure stops the run.
     void close();
 
@@ -36,9 +58,21 @@ public:
     std::string failureMessage() const;
 
 private:
+    // Lines gather in a buffer of this size and go to the stream in large
+    // writes, through its buffer's own interface.
+    static constexpr std::size_t bufferSize = std::size_t(1) << 17;
+
+    // A closed file has no buffer: what is written to it goes to the
+    // closed stream, and fails.
+    std::size_t room() const { return buffer ? bufferSize - used : 0; }
+    // Writes what is gathered; false when the stream took less.
+    bool drain();
+    void writeLarge(const char* data, std::size_t length);
     [[noreturn]] void writeFailed() const;
 
     std::string fileName;
+    std::unique_ptr<char[]> buffer;
+    std::size_t used = 0;
     std::ofstream file;
     std::ostream* stream;
     bool closed = false;

@@ -1,5 +1,6 @@
 #include "pipeline/streamEndpoints.h"
 
+#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 #include <utility>
@@ -25,11 +26,49 @@ void streamSource::openFile(const std::string& name)
     stream = file.get();
 }
 
+namespace {
+
+constexpr std::size_t blockSize = std::size_t(1) << 16;
+// Room for the two bytes of the body parser's tag, which it puts in front
+// of the line it was given.
+constexpr std::size_t tagRoom = 2;
+
+}  // namespace
+
+bool streamSource::refill()
+{
+    if (!block) block.reset(new char[blockSize]);
+    blockStart = 0;
+    blockEnd = 0;
+    if (!*stream) return false;
+    const std::streamsize got = stream->rdbuf()->sgetn(block.get(), static_cast<std::streamsize>(blockSize));
+    if (got <= 0) {
+        stream->setstate(std::ios::eofbit | std::ios::failbit);
+        return false;
+    }
+    blockEnd = static_cast<std::size_t>(got);
+    return true;
+}
+
 bool streamSource::get(std::string& line)
 {
     line.clear();
-    if (!std::getline(*stream, line)) return !line.empty();
-    return true;
+    bool any = false;
+    for (;;) {
+        if (blockStart == blockEnd && !refill()) return any;
+        const char* from = block.get() + blockStart;
+        const std::size_t available = blockEnd - blockStart;
+        const char* newline = static_cast<const char*>(std::memchr(from, '\n', available));
+        const std::size_t length = newline == nullptr ? available : static_cast<std::size_t>(newline - from);
+        if (!any) line.reserve(length + tagRoom);
+        line.append(from, length);
+        any = true;
+        if (newline != nullptr) {
+            blockStart += length + 1;
+            return true;
+        }
+        blockStart = blockEnd;
+    }
 }
 
 void streamSource::emit(std::string line, textComponent* destination)

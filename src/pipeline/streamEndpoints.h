@@ -25,10 +25,17 @@ public:
     void emit(std::string line, textComponent* destination = nullptr) override;
 
 private:
+    // Refills the read buffer; false at the end of the input.
+    bool refill();
+
     std::istream* standardInput;
     std::istream* stream;
     bool stripEOL = false;
     std::unique_ptr<std::ifstream> file;
+    // The input is read in large blocks; lines are cut from them.
+    std::unique_ptr<char[]> block;
+    std::size_t blockStart = 0;
+    std::size_t blockEnd = 0;
 };
 
 // Writes each line and a line end to a file or the standard output.

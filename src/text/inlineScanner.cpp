@@ -75,10 +75,10 @@ void inlineScanner::buildTable()
     constexpr unsigned char inText = 1, inMath = 2;
     if (row.mathematics) mark('\\', inText | inMath);
     if (row.italics) mark('_', inText);
+    // The blanks a note takes with it are found from its bracket.
     if (row.notes) {
         mark('[', inText);
         mark(']', inText);
-        mark(' ', inText);
     }
     if (row.dashes) mark('-', inText);
     if (row.ellipses) mark('.', inText);
@@ -164,25 +164,23 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
             push(italicOpen ? inlineKind::ItalicOpen : inlineKind::ItalicClose, i, i + 1);
             i++;
             continue;
-        case '[':
-        case ' ': {
+        case '[': {
             // A note opens at a bracket with two bytes after the start of
-            // the match, taking up to two blanks before it with it.
-            std::size_t bracket = i;
-            if (c == ' ') {
-                if (next && s[i + 1] == '[')
-                    bracket = i + 1;
-                else if (next && s[i + 1] == ' ' && i + 2 < n && s[i + 2] == '[')
-                    bracket = i + 2;
-                else {
-                    i++;
-                    continue;
-                }
-            }
-            if (i + 2 >= n) {
+            // the match, taking up to two blanks before it with it. The
+            // match starts at the first of the blanks not yet claimed by a
+            // token: two blanks always leave the two bytes, one blank needs
+            // one byte after the bracket, the bracket alone two.
+            const std::size_t bracket = i;
+            std::size_t start = i;
+            if (i >= runStart + 2 && s[i - 1] == ' ' && s[i - 2] == ' ')
+                start = i - 2;
+            else if (i >= runStart + 1 && s[i - 1] == ' ' && i + 1 < n)
+                start = i - 1;
+            else if (i + 2 >= n) {
                 i++;
                 continue;
             }
+            i = start;
             if (depth == 0) {
                 savedItalic = italicOpen;
                 savedQuote = quoteIsOpen;
