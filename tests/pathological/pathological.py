@@ -352,7 +352,8 @@ def table():
                     keeps=lambda: words(n(100000)), seconds=20, held=4)
     out += rows_for("many-chapters", chapters, GENERATORS, [size_at_most(64)], keeps=chapter_words,
                     per_mode={"latex": [matches(rb"\\chapter\{", count=chapter_count())],
-                              "html": [file_count(chapter_count() + 1)],
+                              # the chapters, the base file and the five button images
+                              "html": [file_count(chapter_count() + 1 + 5)],
                               "palm": [matches(rb"\\x\\b", count=chapter_count())]})
     out += rows_for("control-and-zero-bytes", control_and_zero_bytes, EVERY_MODE, [size_at_most(16)])
     out += rows_for("random-bytes", random_bytes, EVERY_MODE, [size_at_most(80)])
