@@ -134,11 +134,22 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
         reopenItalic = false;
     }
     std::size_t scanned = scanner.scanPart(text, 0, tokens, tokensPerPart);
+    std::size_t referenceEnd = std::string::npos;
     result.reserve(length + length / 4);
     for (;;) {
         for (const inlineToken& token : tokens) {
             switch (token.kind) {
-            case inlineKind::Plain: quotePlain(text, token.begin, token.end, result); break;
+            case inlineKind::Plain: {
+                std::size_t from = token.begin;
+                // An "=" right after a note mark's closing \q would read as
+                // the argument of a link: it goes as its character code.
+                if (result.size() == referenceEnd && text[from] == '=') {
+                    result += "\\a061";
+                    from++;
+                }
+                quotePlain(text, from, token.end, result);
+                break;
+            }
             case inlineKind::ItalicOpen:
             case inlineKind::ItalicClose: result += "\\i"; break;
             case inlineKind::MathOpen: result += "\\\\("; break;
@@ -152,9 +163,10 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
                 }
                 break;
             case inlineKind::NoteClose:
-                if (token.depth == 1)
+                if (token.depth == 1) {
                     closeFootnote(result, token.noteItalicOpen);
-                else
+                    referenceEnd = result.size();
+                } else
                     result += ']';
                 break;
             case inlineKind::StrayClose: issueMessage("Mismatched end of footnote (\"]\") bracket.", log); break;

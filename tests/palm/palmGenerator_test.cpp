@@ -145,6 +145,11 @@ TEST_F(palmTest, footnoteSpanningLinesReturnsTheOpeningLineWithTheClosingOne)
     EXPECT_EQ(palm->quotePalmString("here] and on."), "See" + reference1 + " and on.");
 }
 
+TEST_F(palmTest, anEqualsSignAfterANoteMarkIsNotTakenForALinkArgument)
+{
+    EXPECT_EQ(palm->quotePalmString("a [b]=c =d"), "a" + reference1 + "\\a061c =d");
+}
+
 TEST_F(palmTest, italicsAndQuotesAreRestoredAfterAFootnote)
 {
     EXPECT_EQ(palm->quotePalmString("_a \"b [c _d \"e] f\" g_"),
