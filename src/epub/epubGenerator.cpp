@@ -258,10 +258,8 @@ void EPUBGenerationSink::passageLine(const std::string& text)
         out += broken ? "<br/>\n" : "\n";
     }
     out += reopening();
-    std::string converted;
     // The indentation that marked the passage has done its work.
-    convertLine(passage == passageKind::Text ? text : pruneIndent(text), converted, nullptr);
-    out += substituted(std::move(converted));
+    convertLine(passage == passageKind::Text ? text : pruneIndent(text), out, nullptr);
     writeNotePiece();
     documents.append(out);
     passageHasLine = true;
@@ -287,9 +285,7 @@ void EPUBGenerationSink::headingLine(const std::string& text, std::string& marku
     if (!markup.empty()) markup += separator;
     if (!plain.empty()) plain += ' ';
     markup += reopening();
-    std::string converted;
-    convertLine(text, converted, &plain);
-    markup += substituted(std::move(converted));
+    convertLine(text, markup, &plain);
     writeNotePiece();
 }
 
@@ -325,6 +321,15 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
     // Where the text goes: the passage, or a note an earlier line opened.
     std::string* out = scanner.noteDepth() > 0 ? &notePiece : &target;
     scanner.scan(line, tokens);
+    // Substitutions apply to the converted text from these marks on, never
+    // to the links and frames of notes, whose attributes they could break.
+    std::size_t textMark = target.size();
+    std::size_t noteMark = notePiece.size();
+    auto substitute = [this](std::string& piece, std::size_t mark) {
+        if (substitutions.empty() || mark >= piece.size()) return;
+        std::string tail = substitutions.substitute(piece.substr(mark));
+        piece.replace(mark, std::string::npos, tail);
+    };
     auto keepsPlain = [&] { return plain != nullptr && out == &target; };
     auto both = [&](const char* markup) {
         *out += markup;
@@ -360,7 +365,10 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
             break;
         case inlineKind::NoteOpen:
             if (token.depth == 1) {
+                substitute(target, textMark);
                 openNote(*out);
+                textMark = target.size();
+                noteMark = notePiece.size();
                 out = &notePiece;
             } else {
                 issueMessage("Cannot nest footnotes in EPUB output.", log);
@@ -369,7 +377,9 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
             break;
         case inlineKind::NoteClose:
             if (token.depth == 1) {
+                substitute(notePiece, noteMark);
                 closeNote(token.noteItalicOpen);
+                noteMark = notePiece.size();
                 out = &target;
             } else {
                 *out += ']';
@@ -395,6 +405,8 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
             break;
         }
     }
+    substitute(target, textMark);
+    substitute(notePiece, noteMark);
 }
 
 void EPUBGenerationSink::openNote(std::string& target)
@@ -421,7 +433,7 @@ void EPUBGenerationSink::closeNote(bool italicOpen)
 void EPUBGenerationSink::writeNotePiece()
 {
     if (notePiece.empty()) return;
-    notes.append(substituted(std::move(notePiece)));
+    notes.append(notePiece);
     notePiece.clear();
 }
 
