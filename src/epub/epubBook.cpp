@@ -230,6 +230,10 @@ void EPUBGenerationSink::finishBook()
         containOpenGroups(closing, "Unclosed footnote at end of text.");
         documents.append(closing);
         passageEnd();
+    } else if (!frontMatterDone) {
+        containOpenGroups(authorMarkup.empty() ? titleMarkup : authorMarkup, "Unclosed footnote at end of text.");
+    } else if (headingPending) {
+        containOpenGroups(headingMarkup, "Unclosed footnote at end of text.");
     }
     if (!frontMatterDone) {
         if (!authorMarkup.empty()) authorSeen = true;

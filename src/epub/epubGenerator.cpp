@@ -3,6 +3,7 @@
 // quotes and French spacing, read by the shared inline scanner.
 #include "epub/epubGenerator.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "epub/bookParts.h"
@@ -258,8 +259,9 @@ void EPUBGenerationSink::passageLine(const std::string& text)
         out += broken ? "<br/>\n" : "\n";
     }
     out += reopening();
-    // The indentation that marked the passage has done its work.
-    convertLine(passage == passageKind::Text ? text : pruneIndent(text), out, nullptr);
+    // The indentation that marked the passage has done its work, but the
+    // conventions read the line as it stands, as in the other formats.
+    convertLine(text, out, nullptr, true);
     writeNotePiece();
     documents.append(out);
     passageHasLine = true;
@@ -315,7 +317,7 @@ std::string EPUBGenerationSink::reopening()
     return markup;
 }
 
-void EPUBGenerationSink::convertLine(std::string_view line, std::string& target, std::string* plain)
+void EPUBGenerationSink::convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent)
 {
     bool inMath = scanner.math();
     // Where the text goes: the passage, or a note an earlier line opened.
@@ -339,10 +341,13 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
     for (const inlineToken& token : tokens) {
         const std::string_view bytes = line.substr(token.begin, token.end - token.begin);
         switch (token.kind) {
-        case inlineKind::Plain:
-            xhtml::appendText(*out, bytes);
-            if (keepsPlain()) xhtml::appendText(*plain, bytes);
+        case inlineKind::Plain: {
+            std::string_view run = bytes;
+            if (dropIndent && token.begin == 0) run.remove_prefix(std::min(run.size(), run.find_first_not_of(' ')));
+            xhtml::appendText(*out, run);
+            if (keepsPlain()) xhtml::appendText(*plain, run);
             break;
+        }
         case inlineKind::ItalicOpen: *out += "<i>"; break;
         case inlineKind::ItalicClose: *out += "</i>"; break;
         case inlineKind::MathOpen:

@@ -64,7 +64,8 @@ private:
     // One line of text by its inline conventions: its text into TARGET, its
     // plain words (no markup, no notes) into PLAIN where one is kept, and
     // note text into the notes document.
-    void convertLine(std::string_view line, std::string& target, std::string* plain);
+    // DROPINDENT leaves out the blanks that start the line.
+    void convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent = false);
     // What a line starts with when the previous passage left italics or
     // mathematics open.
     std::string reopening();
