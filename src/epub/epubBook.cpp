@@ -264,8 +264,8 @@ void EPUBGenerationSink::finishBook()
     archive.write(modified);
 
     if (opts.verbose)
-        log.message(opts.output + ": " + std::to_string(chapterCount) + " chapters, " + std::to_string(noteCount) +
-                    " notes.");
+        log.message(opts.output + ": chapters " + std::to_string(chapterCount) + ", notes " + std::to_string(noteCount) +
+                    ".");
 }
 
 std::string EPUBGenerationSink::navigationDocument() const

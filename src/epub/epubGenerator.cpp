@@ -227,7 +227,7 @@ void EPUBGenerationSink::passageBegin(passageKind kind)
     documents.append(opening);
     scanner.resetQuotes();
     passage = kind;
-    passageHasLine = false;
+    passageHasLine = passageWritten = false;
 }
 
 void EPUBGenerationSink::passageLine(const std::string& text)
@@ -235,36 +235,44 @@ void EPUBGenerationSink::passageLine(const std::string& text)
     if (passage == passageKind::None) passageBegin(passageKind::Text);
     std::string& out = linePiece;
     out.clear();
+    // Each line of the passage, a command line too, stands on a line of its
+    // own; a broken passage breaks between its lines of text.
+    const bool inNote = scanner.noteDepth() > 0;
     if (lineLayout::isSpecial(text)) {
-        handleSpecial(text, out);
+        if (isSubstitution(text)) return;
+        std::string& target = inNote ? notePiece : out;
+        if (passageWritten) target += '\n';
+        xhtml::appendMarkup(target, etextBodyParserFilter::specialCommand(text));
+        writeNotePiece();
         documents.append(out);
+        passageWritten = true;
         return;
     }
     if (passage == passageKind::Table) {
         // A table keeps its columns: its lines are written as they stand.
-        if (passageHasLine) out += '\n';
+        if (passageWritten) out += '\n';
         std::string line;
         xhtml::appendText(line, text);
         out += substituted(std::move(line));
         documents.append(out);
-        passageHasLine = true;
+        passageWritten = true;
         return;
     }
-    if (scanner.noteDepth() > 0) {
-        // The line goes on with a note that an earlier line opened.
+    const bool broken =
+        passage == passageKind::RagRight || passage == passageKind::RagLeft || passage == passageKind::Centred;
+    if (inNote)
         notePiece += '\n';
-    } else if (passageHasLine) {
-        const bool broken = passage == passageKind::RagRight || passage == passageKind::RagLeft ||
-                            passage == passageKind::Centred;
-        out += broken ? "<br/>\n" : "\n";
-    }
+    else if (passageHasLine && broken)
+        out += "<br/>\n";
+    else if (passageWritten)
+        out += '\n';
     out += reopening();
     // The indentation that marked the passage has done its work, but the
     // conventions read the line as it stands, as in the other formats.
     convertLine(text, out, nullptr, true);
     writeNotePiece();
     documents.append(out);
-    passageHasLine = true;
+    passageHasLine = passageWritten = true;
 }
 
 void EPUBGenerationSink::passageEnd()

@@ -126,7 +126,9 @@ private:
     std::string noteHome;
 
     passageKind passage = passageKind::None;
+    // The passage has had a line of text; it has had a line of any kind.
     bool passageHasLine = false;
+    bool passageWritten = false;
     bool reopenItalic = false;
     bool reopenMath = false;
 

@@ -8,6 +8,8 @@
 //   stdin            standard input (otherwise the input is empty)
 //   links            lines "NAME TARGET": symbolic links made in the working directory
 //   dirs             lines NAME: empty directories made in the working directory
+//   env              lines "NAME=VALUE": set for the run (SOURCE_DATE_EPOCH is
+//                    otherwise unset, so that every case runs alike)
 //   stdout-device    a device to give the program as its standard output
 //                    instead of a file (e.g. /dev/full); stdout is then not compared
 //   expected/status  the exit status
@@ -162,11 +164,18 @@ std::string firstDifference(const std::string& expected, const std::string& actu
 }
 
 int run(const std::string& program, const fs::path& work, const std::vector<std::string>& args,
-        const fs::path& stdinPath, const fs::path& outPath, const fs::path& errPath, const std::string& outDevice)
+        const fs::path& stdinPath, const fs::path& outPath, const fs::path& errPath, const std::string& outDevice,
+        const std::vector<std::string>& environment)
 {
     pid_t child = fork();
     if (child == 0) {
         if (chdir(work.c_str()) != 0) _exit(127);
+        unsetenv("SOURCE_DATE_EPOCH");
+        for (const std::string& setting : environment) {
+            const std::size_t equals = setting.find('=');
+            if (equals != std::string::npos)
+                setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
         int in = open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
         int out = outDevice.empty() ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
                                     : open(outDevice.c_str(), O_WRONLY);
@@ -225,7 +234,7 @@ int main(int argc, char** argv)
     fs::path stdinPath = fs::exists(caseDir / "stdin") ? caseDir / "stdin" : fs::path();
     std::vector<std::string> device = readLines(caseDir / "stdout-device");
     int status = run(program, work, args, stdinPath, scratch / "stdout", scratch / "stderr",
-                     device.empty() ? std::string() : device.front());
+                     device.empty() ? std::string() : device.front(), readLines(caseDir / "env"));
 
     std::map<std::string, std::string> actual;
     actual["status"] = std::to_string(status) + "\n";

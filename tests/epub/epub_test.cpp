@@ -258,7 +258,7 @@ TEST_F(epubBook, specialCommandsAreTheAuthorsOwnMarkup)
                             std::vector<std::string>{endText});
     const std::string& front = book.at("EPUB/front.xhtml");
     EXPECT_NE(front.find("<meta name=\"x\" content=\"\xC3\xA9\"/>\n</head>"), std::string::npos);
-    EXPECT_EQ(bodyOf(front), "<p>a<hr/>\nb</p>\n");
+    EXPECT_EQ(bodyOf(front), "<p>a\n<hr/>\nb</p>\n");
 }
 
 TEST_F(epubBook, chaptersAreNamedAsTheOtherFormatsShowThem)
