@@ -85,6 +85,7 @@ std::string maskDate(std::string text)
     p = 0;
     while ((p = text.find(modified, p)) != std::string::npos) {
         p += modified.size();
+        if (text.compare(p, mask.size(), mask) == 0) continue;
         const std::size_t end = text.find('<', p);
         if (end == std::string::npos) break;
         text.replace(p, end - p, mask);
