@@ -41,7 +41,8 @@ void dosDateTime(std::time_t modified, zip_uint16_t& date, zip_uint16_t& time)
         time = static_cast<zip_uint16_t>((23 << 11) | (59 << 5) | 29);
         return;
     }
-    date = static_cast<zip_uint16_t>(((fields.tm_year + 1900 - 1980) << 9) | ((fields.tm_mon + 1) << 5) | fields.tm_mday);
+    date =
+        static_cast<zip_uint16_t>(((fields.tm_year + 1900 - 1980) << 9) | ((fields.tm_mon + 1) << 5) | fields.tm_mday);
     time = static_cast<zip_uint16_t>((fields.tm_hour << 11) | (fields.tm_min << 5) | (fields.tm_sec / 2));
 }
 
@@ -69,9 +70,7 @@ void spoolFile::append(std::string_view bytes)
         flush();
         if (bytes.size() > spoolBufferSize) {
             // A very long piece goes straight to the file.
-            buffer.assign(bytes.data(), bytes.size());
-            flush();
-            buffer.reserve(spoolBufferSize);
+            writeAll(bytes.data(), bytes.size());
             return;
         }
     }
@@ -80,17 +79,20 @@ void spoolFile::append(std::string_view bytes)
 
 void spoolFile::flush()
 {
-    const char* data = buffer.data();
-    std::size_t left = buffer.size();
-    while (left > 0) {
-        const ssize_t done = ::write(descriptor, data, left);
+    writeAll(buffer.data(), buffer.size());
+    buffer.clear();
+}
+
+void spoolFile::writeAll(const char* data, std::size_t length)
+{
+    written += length;
+    while (length > 0) {
+        const ssize_t done = ::write(descriptor, data, length);
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) writeFailed();
         data += done;
-        left -= static_cast<std::size_t>(done);
+        length -= static_cast<std::size_t>(done);
     }
-    written += buffer.size();
-    buffer.clear();
 }
 
 long long spoolFile::read(std::uint64_t offset, void* data, std::size_t length) const

@@ -36,6 +36,7 @@ public:
     long long read(std::uint64_t offset, void* data, std::size_t length) const;
 
 private:
+    void writeAll(const char* data, std::size_t length);
     [[noreturn]] void writeFailed() const;
 
     std::string outputName;

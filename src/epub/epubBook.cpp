@@ -23,26 +23,29 @@ const struct {
     const char* babel;
     const char* tag;
 } languages[] = {
-    {"english", "en"},     {"american", "en-US"},   {"USenglish", "en-US"}, {"british", "en-GB"},
-    {"UKenglish", "en-GB"}, {"canadian", "en-CA"},  {"australian", "en-AU"}, {"newzealand", "en-NZ"},
-    {"french", "fr"},      {"francais", "fr"},      {"frenchb", "fr"},      {"acadian", "fr-CA"},
-    {"canadien", "fr-CA"}, {"german", "de"},        {"ngerman", "de"},      {"germanb", "de"},
-    {"austrian", "de-AT"}, {"naustrian", "de-AT"},  {"swissgerman", "de-CH"}, {"nswissgerman", "de-CH"},
-    {"italian", "it"},     {"spanish", "es"},       {"portuguese", "pt"},   {"portuges", "pt"},
-    {"brazil", "pt-BR"},   {"brazilian", "pt-BR"},  {"dutch", "nl"},        {"afrikaans", "af"},
-    {"danish", "da"},      {"swedish", "sv"},       {"norsk", "nb"},        {"nynorsk", "nn"},
-    {"icelandic", "is"},   {"finnish", "fi"},       {"estonian", "et"},     {"latin", "la"},
-    {"greek", "el"},       {"polish", "pl"},        {"czech", "cs"},        {"slovak", "sk"},
-    {"slovene", "sl"},     {"croatian", "hr"},      {"serbian", "sr"},      {"russian", "ru"},
-    {"ukrainian", "uk"},   {"bulgarian", "bg"},     {"romanian", "ro"},     {"hungarian", "hu"},
-    {"magyar", "hu"},      {"turkish", "tr"},       {"catalan", "ca"},      {"galician", "gl"},
-    {"basque", "eu"},      {"irish", "ga"},         {"scottish", "gd"},     {"welsh", "cy"},
-    {"breton", "br"},      {"esperanto", "eo"},     {"interlingua", "ia"},  {"hebrew", "he"},
-    {"lithuanian", "lt"},  {"latvian", "lv"},       {"albanian", "sq"},     {"indonesian", "id"},
-    {"malay", "ms"},       {"occitan", "oc"},       {"romansh", "rm"},      {"friulan", "fur"},
+    {"english", "en"},      {"american", "en-US"},  {"USenglish", "en-US"},   {"british", "en-GB"},
+    {"UKenglish", "en-GB"}, {"canadian", "en-CA"},  {"australian", "en-AU"},  {"newzealand", "en-NZ"},
+    {"french", "fr"},       {"francais", "fr"},     {"frenchb", "fr"},        {"acadian", "fr-CA"},
+    {"canadien", "fr-CA"},  {"german", "de"},       {"ngerman", "de"},        {"germanb", "de"},
+    {"austrian", "de-AT"},  {"naustrian", "de-AT"}, {"swissgerman", "de-CH"}, {"nswissgerman", "de-CH"},
+    {"italian", "it"},      {"spanish", "es"},      {"portuguese", "pt"},     {"portuges", "pt"},
+    {"brazil", "pt-BR"},    {"brazilian", "pt-BR"}, {"dutch", "nl"},          {"afrikaans", "af"},
+    {"danish", "da"},       {"swedish", "sv"},      {"norsk", "nb"},          {"nynorsk", "nn"},
+    {"icelandic", "is"},    {"finnish", "fi"},      {"estonian", "et"},       {"latin", "la"},
+    {"greek", "el"},        {"polish", "pl"},       {"czech", "cs"},          {"slovak", "sk"},
+    {"slovene", "sl"},      {"croatian", "hr"},     {"serbian", "sr"},        {"russian", "ru"},
+    {"ukrainian", "uk"},    {"bulgarian", "bg"},    {"romanian", "ro"},       {"hungarian", "hu"},
+    {"magyar", "hu"},       {"turkish", "tr"},      {"catalan", "ca"},        {"galician", "gl"},
+    {"basque", "eu"},       {"irish", "ga"},        {"scottish", "gd"},       {"welsh", "cy"},
+    {"breton", "br"},       {"esperanto", "eo"},    {"interlingua", "ia"},    {"hebrew", "he"},
+    {"lithuanian", "lt"},   {"latvian", "lv"},      {"albanian", "sq"},       {"indonesian", "id"},
+    {"malay", "ms"},        {"occitan", "oc"},      {"romansh", "rm"},        {"friulan", "fur"},
 };
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // A language tag in its common shape: two or three letters, then subtags of
 // one to eight letters or digits, joined by hyphens.
@@ -92,30 +95,24 @@ std::string outputStem(const std::string& output)
     return stem;
 }
 
-const char* const styleSheet =
-    "body { margin: 0 4%; }\n"
-    "h1.title { text-align: center; margin: 20% 0 1em 0; }\n"
-    "p.author { text-align: center; font-size: 1.2em; margin: 0 0 3em 0; }\n"
-    "h2 { text-align: center; margin: 2em 0 1.5em 0; }\n"
-    "p { margin: 0 0 0.8em 0; text-align: justify; }\n"
-    "p.ragright { text-align: left; }\n"
-    "p.ragleft { text-align: right; }\n"
-    "p.centred { text-align: center; }\n"
-    "blockquote { margin: 0 2em 0.8em 2em; }\n"
-    "pre { font-size: 0.85em; margin: 0 0 0.8em 0; }\n"
-    "span.tex { font-family: monospace; }\n"
-    "aside { margin: 0 0 0.8em 0; }\n";
+const char* const styleSheet = "body { margin: 0 4%; }\n"
+                               "h1.title { text-align: center; margin: 20% 0 1em 0; }\n"
+                               "p.author { text-align: center; font-size: 1.2em; margin: 0 0 3em 0; }\n"
+                               "h2 { text-align: center; margin: 2em 0 1.5em 0; }\n"
+                               "p { margin: 0 0 0.8em 0; text-align: justify; }\n"
+                               "p.ragright { text-align: left; }\n"
+                               "p.ragleft { text-align: right; }\n"
+                               "p.centred { text-align: center; }\n"
+                               "blockquote { margin: 0 2em 0.8em 2em; }\n"
+                               "pre { font-size: 0.85em; margin: 0 0 0.8em 0; }\n"
+                               "span.tex { font-family: monospace; }\n"
+                               "aside { margin: 0 0 0.8em 0; }\n";
 
 }  // namespace
 
 EPUBGenerationSink::EPUBGenerationSink(const options& settings, diagnostics& messages)
-    : opts(settings),
-      log(messages),
-      scanner(epubInlineRules(settings.frenchPunctuation)),
-      archive(settings.output),
-      documents(settings.output),
-      notes(settings.output),
-      language(languageTag(settings))
+    : opts(settings), log(messages), scanner(epubInlineRules(settings.frenchPunctuation)), archive(settings.output),
+      documents(settings.output), notes(settings.output), language(languageTag(settings))
 {
     if (!opts.sourceDateEpoch.empty()) {
         if (!readEpoch(opts.sourceDateEpoch, modified))
@@ -160,12 +157,22 @@ bool EPUBGenerationSink::readEpoch(const std::string& text, std::time_t& seconds
 // name of a UUID whose namespace is the UUID of the chunks before it.
 void EPUBGenerationSink::hashInput(const std::string& taggedLine)
 {
+    auto fold = [this](const char* data, std::size_t length) {
+        uuid_t next;
+        uuid_generate_sha1(next, digest, data, length);
+        std::memcpy(digest, next, sizeof digest);
+    };
+    if (taggedLine.size() >= hashChunkSize) {
+        // A long line is a chunk by itself, not copied.
+        if (!hashChunk.empty()) fold(hashChunk.data(), hashChunk.size());
+        hashChunk.clear();
+        fold(taggedLine.data(), taggedLine.size());
+        return;
+    }
     hashChunk += taggedLine;
     hashChunk += '\n';
     if (hashChunk.size() < hashChunkSize) return;
-    uuid_t next;
-    uuid_generate_sha1(next, digest, hashChunk.data(), hashChunk.size());
-    std::memcpy(digest, next, sizeof digest);
+    fold(hashChunk.data(), hashChunk.size());
     hashChunk.clear();
 }
 
@@ -208,7 +215,8 @@ std::string EPUBGenerationSink::documentHead(const std::string& documentTitle) c
 {
     std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n<!-- ";
     head += translatedByText(commentDate);
-    head += " -->\n<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" xml:lang=\"";
+    head +=
+        " -->\n<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" xml:lang=\"";
     xhtml::appendAttribute(head, language);
     head += "\" lang=\"";
     xhtml::appendAttribute(head, language);
@@ -253,9 +261,11 @@ void EPUBGenerationSink::finishBook()
                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                 "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
                 "<rootfiles>\n"
-                "<rootfile full-path=\"" + folderName + packageFile + "\" media-type=\"application/oebps-package+xml\"/>\n"
-                "</rootfiles>\n"
-                "</container>\n");
+                "<rootfile full-path=\"" +
+                    folderName + packageFile +
+                    "\" media-type=\"application/oebps-package+xml\"/>\n"
+                    "</rootfiles>\n"
+                    "</container>\n");
     archive.add(folderName + packageFile, packageDocument());
     archive.add(folderName + navigationFile, navigationDocument());
     archive.add(folderName + styleFile, styleSheet);
@@ -264,8 +274,8 @@ void EPUBGenerationSink::finishBook()
     archive.write(modified);
 
     if (opts.verbose)
-        log.message(opts.output + ": chapters " + std::to_string(chapterCount) + ", notes " + std::to_string(noteCount) +
-                    ".");
+        log.message(opts.output + ": chapters " + std::to_string(chapterCount) + ", notes " +
+                    std::to_string(noteCount) + ".");
 }
 
 std::string EPUBGenerationSink::navigationDocument() const
@@ -282,7 +292,8 @@ std::string EPUBGenerationSink::packageDocument()
 {
     std::string opf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- ";
     opf += translatedByText(commentDate);
-    opf += " -->\n<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"book-id\" xml:lang=\"";
+    opf += " -->\n<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"book-id\" "
+           "xml:lang=\"";
     xhtml::appendAttribute(opf, language);
     opf += "\">\n<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n";
     opf += "<dc:identifier id=\"book-id\">" + identifier() + "</dc:identifier>\n";
@@ -299,7 +310,8 @@ std::string EPUBGenerationSink::packageDocument()
     opf += "<item id=\"style\" href=\"" + std::string(styleFile) + "\" media-type=\"text/css\"/>\n";
     auto idOf = [](const std::string& file) { return file.substr(0, file.find('.')); };
     for (const document& part : written)
-        opf += "<item id=\"" + idOf(part.file) + "\" href=\"" + part.file + "\" media-type=\"application/xhtml+xml\"/>\n";
+        opf +=
+            "<item id=\"" + idOf(part.file) + "\" href=\"" + part.file + "\" media-type=\"application/xhtml+xml\"/>\n";
     if (noteCount > 0)
         opf += "<item id=\"notes\" href=\"" + std::string(notesFile) + "\" media-type=\"application/xhtml+xml\"/>\n";
     opf += "</manifest>\n<spine>\n";

@@ -29,7 +29,10 @@ std::string pruneIndent(const std::string& text)
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-std::string chapterFile(int number) { return "chapter" + std::to_string(number) + ".xhtml"; }
+std::string chapterFile(int number)
+{
+    return "chapter" + std::to_string(number) + ".xhtml";
+}
 
 }  // namespace
 
@@ -269,7 +272,7 @@ void EPUBGenerationSink::passageLine(const std::string& text)
     out += reopening();
     // The indentation that marked the passage has done its work, but the
     // conventions read the line as it stands, as in the other formats.
-    convertLine(text, out, nullptr, true);
+    convertLine(text, out, nullptr, true, true);
     writeNotePiece();
     documents.append(out);
     passageHasLine = passageWritten = true;
@@ -325,12 +328,12 @@ std::string EPUBGenerationSink::reopening()
     return markup;
 }
 
-void EPUBGenerationSink::convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent)
+void EPUBGenerationSink::convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent,
+                                     bool streaming)
 {
     bool inMath = scanner.math();
     // Where the text goes: the passage, or a note an earlier line opened.
     std::string* out = scanner.noteDepth() > 0 ? &notePiece : &target;
-    scanner.scan(line, tokens);
     // Substitutions apply to the converted text from these marks on, never
     // to the links and frames of notes, whose attributes they could break.
     std::size_t textMark = target.size();
@@ -346,80 +349,131 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
         if (keepsPlain()) *plain += markup;
     };
 
-    for (const inlineToken& token : tokens) {
-        const std::string_view bytes = line.substr(token.begin, token.end - token.begin);
-        switch (token.kind) {
-        case inlineKind::Plain: {
-            std::string_view run = bytes;
-            if (dropIndent && token.begin == 0) run.remove_prefix(std::min(run.size(), run.find_first_not_of(' ')));
-            xhtml::appendText(*out, run);
-            if (keepsPlain()) xhtml::appendText(*plain, run);
-            break;
+    // A long line is read a segment at a time, so that neither its tokens
+    // nor its converted text are held whole.
+    for (std::size_t start = 0; start == 0 || start < line.size();) {
+        const std::size_t end = segmentEnd(line, start);
+        const std::string_view segment = line.substr(start, end - start);
+        scanner.scan(segment, tokens);
+        for (const inlineToken& token : tokens) {
+            const std::string_view bytes = segment.substr(token.begin, token.end - token.begin);
+            switch (token.kind) {
+            case inlineKind::Plain: {
+                std::string_view run = bytes;
+                if (dropIndent && start == 0 && token.begin == 0)
+                    run.remove_prefix(std::min(run.size(), run.find_first_not_of(' ')));
+                xhtml::appendText(*out, run);
+                if (keepsPlain()) xhtml::appendText(*plain, run);
+                break;
+            }
+            case inlineKind::ItalicOpen: *out += "<i>"; break;
+            case inlineKind::ItalicClose: *out += "</i>"; break;
+            case inlineKind::MathOpen:
+                if (inMath) {
+                    xhtml::appendText(*out, bytes);
+                } else {
+                    *out += mathOpening;
+                    inMath = true;
+                }
+                if (keepsPlain()) *plain += "\\(";
+                break;
+            case inlineKind::MathClose:
+                if (inMath) {
+                    *out += mathClosing;
+                    inMath = false;
+                } else {
+                    xhtml::appendText(*out, bytes);
+                }
+                if (keepsPlain()) *plain += "\\)";
+                break;
+            case inlineKind::NoteOpen:
+                if (token.depth == 1) {
+                    substitute(target, textMark);
+                    openNote(*out);
+                    textMark = target.size();
+                    noteMark = notePiece.size();
+                    out = &notePiece;
+                } else {
+                    issueMessage("Cannot nest footnotes in EPUB output.", log);
+                    xhtml::appendText(*out, bytes);
+                }
+                break;
+            case inlineKind::NoteClose:
+                if (token.depth == 1) {
+                    substitute(notePiece, noteMark);
+                    closeNote(token.noteItalicOpen);
+                    noteMark = notePiece.size();
+                    out = &target;
+                } else {
+                    *out += ']';
+                }
+                break;
+            case inlineKind::StrayClose:
+                issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
+                both("]");
+                break;
+            case inlineKind::Dash: both("\xE2\x80\x94"); break;
+            case inlineKind::Ellipsis: both("\xE2\x80\xA6"); break;
+            case inlineKind::QuoteOpen: both("\xE2\x80\x9C"); break;
+            case inlineKind::QuoteClose: both("\xE2\x80\x9D"); break;
+            case inlineKind::FrenchSign:
+                both(noBreakSpace);
+                xhtml::appendCharacter(*out, static_cast<unsigned char>(bytes[0]));
+                if (keepsPlain()) xhtml::appendCharacter(*plain, static_cast<unsigned char>(bytes[0]));
+                break;
+            case inlineKind::GuillemetOpen:
+                xhtml::appendCharacter(*out, static_cast<unsigned char>(bytes[0]));
+                if (keepsPlain()) xhtml::appendCharacter(*plain, static_cast<unsigned char>(bytes[0]));
+                both(noBreakSpace);
+                break;
+            }
         }
-        case inlineKind::ItalicOpen: *out += "<i>"; break;
-        case inlineKind::ItalicClose: *out += "</i>"; break;
-        case inlineKind::MathOpen:
-            if (inMath) {
-                xhtml::appendText(*out, bytes);
-            } else {
-                *out += mathOpening;
-                inMath = true;
-            }
-            if (keepsPlain()) *plain += "\\(";
-            break;
-        case inlineKind::MathClose:
-            if (inMath) {
-                *out += mathClosing;
-                inMath = false;
-            } else {
-                xhtml::appendText(*out, bytes);
-            }
-            if (keepsPlain()) *plain += "\\)";
-            break;
-        case inlineKind::NoteOpen:
-            if (token.depth == 1) {
-                substitute(target, textMark);
-                openNote(*out);
-                textMark = target.size();
-                noteMark = notePiece.size();
-                out = &notePiece;
-            } else {
-                issueMessage("Cannot nest footnotes in EPUB output.", log);
-                xhtml::appendText(*out, bytes);
-            }
-            break;
-        case inlineKind::NoteClose:
-            if (token.depth == 1) {
-                substitute(notePiece, noteMark);
-                closeNote(token.noteItalicOpen);
-                noteMark = notePiece.size();
-                out = &target;
-            } else {
-                *out += ']';
-            }
-            break;
-        case inlineKind::StrayClose:
-            issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
-            both("]");
-            break;
-        case inlineKind::Dash: both("\xE2\x80\x94"); break;
-        case inlineKind::Ellipsis: both("\xE2\x80\xA6"); break;
-        case inlineKind::QuoteOpen: both("\xE2\x80\x9C"); break;
-        case inlineKind::QuoteClose: both("\xE2\x80\x9D"); break;
-        case inlineKind::FrenchSign:
-            both(noBreakSpace);
-            xhtml::appendCharacter(*out, static_cast<unsigned char>(bytes[0]));
-            if (keepsPlain()) xhtml::appendCharacter(*plain, static_cast<unsigned char>(bytes[0]));
-            break;
-        case inlineKind::GuillemetOpen:
-            xhtml::appendCharacter(*out, static_cast<unsigned char>(bytes[0]));
-            if (keepsPlain()) xhtml::appendCharacter(*plain, static_cast<unsigned char>(bytes[0]));
-            both(noBreakSpace);
-            break;
+        start = end;
+        // Without substitutions, which need the whole line, what is converted
+        // goes out at once.
+        if (streaming && substitutions.empty() && start < line.size()) {
+            documents.append(target);
+            target.clear();
+            writeNotePiece();
         }
     }
     substitute(target, textMark);
     substitute(notePiece, noteMark);
+}
+
+// Where a segment of LINE from START may end so that it scans as the whole
+// line would: after three bytes that start no convention, since no
+// convention looks more than two bytes ahead of its first byte and none
+// looks behind. A line without such a place is read whole.
+std::size_t EPUBGenerationSink::segmentEnd(std::string_view line, std::size_t start)
+{
+    constexpr std::size_t segmentSize = 1 << 16;
+    if (line.size() - start <= 2 * segmentSize) return line.size();
+    auto inert = [](unsigned char b) {
+        switch (b) {
+        case '\\':
+        case '_':
+        case '[':
+        case ']':
+        case ' ':
+        case '-':
+        case '.':
+        case '"':
+        case '?':
+        case '!':
+        case ':':
+        case ';':
+        case 0xAB:
+        case 0xBB: return false;
+        default: return true;
+        }
+    };
+    std::size_t run = 0;
+    for (std::size_t p = start + segmentSize; p < line.size(); p++) {
+        run = inert(static_cast<unsigned char>(line[p])) ? run + 1 : 0;
+        if (run == 3 && line.size() - (p + 1) > segmentSize) return p + 1;
+    }
+    return line.size();
 }
 
 void EPUBGenerationSink::openNote(std::string& target)
@@ -431,8 +485,8 @@ void EPUBGenerationSink::openNote(std::string& target)
     const std::string n = std::to_string(++noteCount);
     target += "<sup><a epub:type=\"noteref\" href=\"" + std::string(notesFile) + "#n" + n + "\" id=\"r" + n + "\">" +
               n + "</a></sup>";
-    notePiece += "<aside epub:type=\"footnote\" id=\"n" + n + "\"><p><a href=\"" + noteHome + "#r" + n + "\">" + n +
-                 ".</a> ";
+    notePiece +=
+        "<aside epub:type=\"footnote\" id=\"n" + n + "\"><p><a href=\"" + noteHome + "#r" + n + "\">" + n + ".</a> ";
 }
 
 void EPUBGenerationSink::closeNote(bool italicOpen)

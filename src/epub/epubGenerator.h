@@ -64,8 +64,11 @@ private:
     // One line of text by its inline conventions: its text into TARGET, its
     // plain words (no markup, no notes) into PLAIN where one is kept, and
     // note text into the notes document.
-    // DROPINDENT leaves out the blanks that start the line.
-    void convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent = false);
+    // DROPINDENT leaves out the blanks that start the line; STREAMING lets
+    // the text of a long line go to the document as it is converted.
+    void convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent = false,
+                     bool streaming = false);
+    static std::size_t segmentEnd(std::string_view line, std::size_t start);
     // What a line starts with when the previous passage left italics or
     // mathematics open.
     std::string reopening();

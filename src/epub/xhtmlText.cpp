@@ -62,9 +62,7 @@ void append(std::string& out, std::string_view text, const byteKinds& kinds)
         if (end == n) break;
         const unsigned char b = s[end];
         switch (kinds.kind[b]) {
-        case Reference:
-            out += b == '&' ? "&amp;" : b == '<' ? "&lt;" : b == '>' ? "&gt;" : "&quot;";
-            break;
+        case Reference: out += b == '&' ? "&amp;" : b == '<' ? "&lt;" : b == '>' ? "&gt;" : "&quot;"; break;
         case Caret: appendCaret(out, b); break;
         default: appendCharacter(out, b); break;
         }
@@ -84,11 +82,20 @@ void appendCharacter(std::string& out, unsigned char c)
     out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
-void appendText(std::string& out, std::string_view text) { append(out, text, textKinds); }
+void appendText(std::string& out, std::string_view text)
+{
+    append(out, text, textKinds);
+}
 
-void appendAttribute(std::string& out, std::string_view text) { append(out, text, attributeKinds); }
+void appendAttribute(std::string& out, std::string_view text)
+{
+    append(out, text, attributeKinds);
+}
 
-void appendMarkup(std::string& out, std::string_view text) { append(out, text, markupKinds); }
+void appendMarkup(std::string& out, std::string_view text)
+{
+    append(out, text, markupKinds);
+}
 
 }  // namespace xhtml
 }  // namespace quirn

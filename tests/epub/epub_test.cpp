@@ -1,7 +1,6 @@
 // The EPUB generator: XHTML quoting of every byte, and books made from
 // tagged lines and read back from their archives: quotes, containment of
 // notes and italics, substitutions, headings, metadata and the archive.
-#include <gtest/gtest.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -12,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "../conditioning/stageHarness.h"
 #include "epub/epubGenerator.h"
 #include "epub/xhtmlText.h"
-#include "../conditioning/stageHarness.h"
 
 using namespace quirn;
 
@@ -171,23 +172,29 @@ TEST_F(epubBook, quotesAlternateWithinAPassageAndStartAfreshInEach)
     const std::string body = text(bareStart() + block(bodyState::Text, {"\"a\" \"b", "c\" \"d"}) +
                                   block(bodyState::Blockquote, {"\"e\" and \"f"}) +
                                   block(bodyState::Centred, {"\"g\""}) + std::vector<std::string>{endText});
-    EXPECT_EQ(body,
-              "<p>\xE2\x80\x9C" "a\xE2\x80\x9D \xE2\x80\x9C" "b\nc\xE2\x80\x9D \xE2\x80\x9C" "d</p>\n"
-              "<blockquote><p>\xE2\x80\x9C" "e\xE2\x80\x9D and \xE2\x80\x9C" "f</p></blockquote>\n"
-              "<p class=\"centred\">\xE2\x80\x9Cg\xE2\x80\x9D</p>\n");
+    EXPECT_EQ(body, "<p>\xE2\x80\x9C"
+                    "a\xE2\x80\x9D \xE2\x80\x9C"
+                    "b\nc\xE2\x80\x9D \xE2\x80\x9C"
+                    "d</p>\n"
+                    "<blockquote><p>\xE2\x80\x9C"
+                    "e\xE2\x80\x9D and \xE2\x80\x9C"
+                    "f</p></blockquote>\n"
+                    "<p class=\"centred\">\xE2\x80\x9Cg\xE2\x80\x9D</p>\n");
 }
 
 TEST_F(epubBook, notesKeepTheQuotesGoingAndCloseTheirOwnItalics)
 {
-    const auto book = write(bareStart() + block(bodyState::Text, {"\"a _b [c \"d _e] f\" g_"}) +
-                            std::vector<std::string>{endText});
+    const auto book =
+        write(bareStart() + block(bodyState::Text, {"\"a _b [c \"d _e] f\" g_"}) + std::vector<std::string>{endText});
     EXPECT_EQ(bodyOf(book.at("EPUB/front.xhtml")),
-              "<p>\xE2\x80\x9C" "a <i>b<sup><a epub:type=\"noteref\" href=\"notes.xhtml#n1\" id=\"r1\">1</a></sup>"
+              "<p>\xE2\x80\x9C"
+              "a <i>b<sup><a epub:type=\"noteref\" href=\"notes.xhtml#n1\" id=\"r1\">1</a></sup>"
               " f\xE2\x80\x9C g</i></p>\n");
     EXPECT_EQ(bodyOf(book.at("EPUB/notes.xhtml")),
               "<h2>\xC2\xB9 \xC2\xB2 \xC2\xB3 \xE2\x80\xA6</h2>\n"
               "<aside epub:type=\"footnote\" id=\"n1\"><p><a href=\"front.xhtml#r1\">1.</a> "
-              "c \xE2\x80\x9D" "d <i>e</i></p></aside>\n");
+              "c \xE2\x80\x9D"
+              "d <i>e</i></p></aside>\n");
     EXPECT_EQ(messages.str(), "");
 }
 
@@ -236,26 +243,26 @@ TEST_F(epubBook, typographyAndFrenchSpacing)
 TEST_F(epubBook, substitutionsMeetTheConvertedTextButNotTheNoteLinks)
 {
     const std::string special = "<><><>Special:EPUB Substitute /note/N\xd3TE/<><><>";
-    const auto book = write(bareStart() + block(bodyState::Text, {special, "a note[note] caf\xe9"}) +
-                            block(bodyState::Text, {"<><><>Special:EPUB Substitute /x<><><>"}) +
-                            std::vector<std::string>{endText});
+    const auto book =
+        write(bareStart() + block(bodyState::Text, {special, "a note[note] caf\xe9"}) +
+              block(bodyState::Text, {"<><><>Special:EPUB Substitute /x<><><>"}) + std::vector<std::string>{endText});
     EXPECT_EQ(bodyOf(book.at("EPUB/front.xhtml")),
               "<p>a N\xC3\x93TE<sup><a epub:type=\"noteref\" href=\"notes.xhtml#n1\" id=\"r1\">1</a></sup> "
               "caf\xC3\xA9</p>\n<p></p>\n");
-    EXPECT_NE(book.at("EPUB/notes.xhtml").find("<aside epub:type=\"footnote\" id=\"n1\"><p><a href=\"front.xhtml#r1\">"
-                                               "1.</a> N\xC3\x93TE</p></aside>"),
+    EXPECT_NE(book.at("EPUB/notes.xhtml")
+                  .find("<aside epub:type=\"footnote\" id=\"n1\"><p><a href=\"front.xhtml#r1\">"
+                        "1.</a> N\xC3\x93TE</p></aside>"),
               std::string::npos);
     EXPECT_EQ(messages.str(), "9: Invalid EPUB Substitute special\n9: <><><>Special:EPUB Substitute /x<><><>\n");
 }
 
 TEST_F(epubBook, specialCommandsAreTheAuthorsOwnMarkup)
 {
-    const auto book = write(std::vector<std::string>{tagged(bodyState::BeginText, tagFlag::Void)} +
-                            block(bodyState::Declarations, {"<><><>Special:EPUB <meta name=\"x\" content=\"\xe9\"/><><><>"}) +
-                            std::vector<std::string>{tagged(bodyState::Title, tagFlag::Void),
-                                                     tagged(bodyState::Author, tagFlag::Void)} +
-                            block(bodyState::Text, {"a", "<><><>Special:EPUB <hr/><><><>", "b"}) +
-                            std::vector<std::string>{endText});
+    const auto book = write(
+        std::vector<std::string>{tagged(bodyState::BeginText, tagFlag::Void)} +
+        block(bodyState::Declarations, {"<><><>Special:EPUB <meta name=\"x\" content=\"\xe9\"/><><><>"}) +
+        std::vector<std::string>{tagged(bodyState::Title, tagFlag::Void), tagged(bodyState::Author, tagFlag::Void)} +
+        block(bodyState::Text, {"a", "<><><>Special:EPUB <hr/><><><>", "b"}) + std::vector<std::string>{endText});
     const std::string& front = book.at("EPUB/front.xhtml");
     EXPECT_NE(front.find("<meta name=\"x\" content=\"\xC3\xA9\"/>\n</head>"), std::string::npos);
     EXPECT_EQ(bodyOf(front), "<p>a\n<hr/>\nb</p>\n");
@@ -270,9 +277,9 @@ TEST_F(epubBook, chaptersAreNamedAsTheOtherFormatsShowThem)
                              : block(bodyState::ChapName, name)) +
                block(bodyState::Text, {"text"});
     };
-    const auto book = write(bareStart() + chapter({"  CHAPTER", "  ONE"}, {"  The  Start", "  of it"}) +
-                            chapter({"  II"}, {}) + chapter({}, {"  Named"}) + chapter({}, {}) +
-                            std::vector<std::string>{endText});
+    const auto book =
+        write(bareStart() + chapter({"  CHAPTER", "  ONE"}, {"  The  Start", "  of it"}) + chapter({"  II"}, {}) +
+              chapter({}, {"  Named"}) + chapter({}, {}) + std::vector<std::string>{endText});
     EXPECT_EQ(book.count("EPUB/front.xhtml"), 0u);
     const std::string& nav = book.at("EPUB/nav.xhtml");
     EXPECT_NE(nav.find("<ol>\n"
@@ -283,7 +290,8 @@ TEST_F(epubBook, chaptersAreNamedAsTheOtherFormatsShowThem)
                        "</ol>"),
               std::string::npos)
         << nav;
-    EXPECT_EQ(bodyOf(book.at("EPUB/chapter1.xhtml")), "<h2>CHAPTER<br/>\nONE<br/>\nThe  Start<br/>\nof it</h2>\n<p>text</p>\n");
+    EXPECT_EQ(bodyOf(book.at("EPUB/chapter1.xhtml")),
+              "<h2>CHAPTER<br/>\nONE<br/>\nThe  Start<br/>\nof it</h2>\n<p>text</p>\n");
     EXPECT_EQ(bodyOf(book.at("EPUB/chapter4.xhtml")), "<p>text</p>\n");
     EXPECT_NE(book.at("EPUB/chapter1.xhtml").find("<title>CHAPTER ONE: The Start of it</title>"), std::string::npos);
 }
@@ -330,6 +338,28 @@ TEST_F(epubBook, thePackageDescribesTheBook)
     EXPECT_NE(identifierOf(write(other).at("EPUB/package.opf")), first);
 }
 
+TEST_F(epubBook, aLongLineReadsAsItsPartsWouldWithOrWithoutSubstitutions)
+{
+    // Long lines are read a segment at a time; no convention may notice.
+    const std::string phrase = "Some _italic_ words[with a note] -- and... \"quotes\" <&> \\(x_1\\) ";
+    const int count = 5000;
+    std::string line, expected = "<p>";
+    for (int n = 1; n <= count; n++) {
+        line += phrase;
+        const std::string number = std::to_string(n);
+        expected += "Some <i>italic</i> words<sup><a epub:type=\"noteref\" href=\"notes.xhtml#n" + number +
+                    "\" id=\"r" + number + "\">" + number +
+                    "</a></sup> \xE2\x80\x94 and\xE2\x80\xA6 \xE2\x80\x9Cquotes\xE2\x80\x9D &lt;&amp;&gt; "
+                    "<span class=\"tex\">\\(x_1\\)</span> ";
+    }
+    expected += "</p>\n";
+    ASSERT_GT(line.size(), 4u << 16);
+    EXPECT_EQ(text(bareStart() + block(bodyState::Text, {line}) + std::vector<std::string>{endText}), expected);
+    EXPECT_EQ(text(bareStart() + block(bodyState::Text, {"<><><>Special:EPUB Substitute /zzz/y/<><><>", line}) +
+                   std::vector<std::string>{endText}),
+              expected);
+}
+
 TEST_F(epubBook, anEmptyTextStillMakesABook)
 {
     const auto book = write({endText});
@@ -340,11 +370,11 @@ TEST_F(epubBook, anEmptyTextStillMakesABook)
 
 TEST_F(epubBook, aTextThatEndsEarlyIsClosedAsItStands)
 {
-    const auto book = write(std::vector<std::string>{tagged(bodyState::BeginText, tagFlag::Void)} +
-                            block(bodyState::Title, {"  T"}) +
-                            std::vector<std::string>{tagged(bodyState::Author, tagFlag::Begin),
-                                                     tagged(bodyState::Author, tagFlag::Body, "  A [n")} +
-                            std::vector<std::string>{endText});
+    const auto book =
+        write(std::vector<std::string>{tagged(bodyState::BeginText, tagFlag::Void)} + block(bodyState::Title, {"  T"}) +
+              std::vector<std::string>{tagged(bodyState::Author, tagFlag::Begin),
+                                       tagged(bodyState::Author, tagFlag::Body, "  A [n")} +
+              std::vector<std::string>{endText});
     EXPECT_EQ(bodyOf(book.at("EPUB/front.xhtml")),
               "<h1 class=\"title\">T</h1>\n"
               "<p class=\"author\">A<sup><a epub:type=\"noteref\" href=\"notes.xhtml#n1\" id=\"r1\">1</a></sup></p>\n");
@@ -393,8 +423,8 @@ TEST(epubMetadata, languageTagsAndDates)
     EXPECT_EQ(EPUBGenerationSink::languageTag(settings), "en");
     settings.babel = true;
     const std::vector<std::pair<std::string, std::string>> languages = {
-        {"french", "fr"}, {"ngerman", "de"}, {"british", "en-GB"}, {"pt-BR", "pt-BR"},
-        {"klingon", "und"}, {"x", "und"}, {"en\"><x", "und"}, {"", "und"},
+        {"french", "fr"},   {"ngerman", "de"}, {"british", "en-GB"}, {"pt-BR", "pt-BR"},
+        {"klingon", "und"}, {"x", "und"},      {"en\"><x", "und"},   {"", "und"},
     };
     for (const auto& [babel, tag] : languages) {
         settings.babelLanguage = babel;
