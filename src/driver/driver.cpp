@@ -65,7 +65,7 @@ const char* const sameFileMessage = "Input and output may not be the same file."
 bool conflictsWithImport(int code)
 {
     switch (code) {
-    case 104: case 108: case 112: case 202: case 203: case 204:
+    case 101: case 104: case 108: case 112: case 202: case 203: case 204:
     case 205: case 206: case 207: case 208: case 209: case 210:
         return true;
     default:

@@ -22,6 +22,8 @@ namespace {
 const char* const noBreakSpace = "\xC2\xA0";
 const char* const mathOpening = "<span class=\"tex\">\\(";
 const char* const mathClosing = "\\)</span>";
+// The tokens read from a line at a time.
+constexpr std::size_t tokensPerPart = 4096;
 
 std::string pruneIndent(const std::string& text)
 {
@@ -331,7 +333,6 @@ std::string EPUBGenerationSink::reopening()
 void EPUBGenerationSink::convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent,
                                      bool streaming)
 {
-    bool inMath = scanner.math();
     // Where the text goes: the passage, or a note an earlier line opened.
     std::string* out = scanner.noteDepth() > 0 ? &notePiece : &target;
     // Substitutions apply to the converted text from these marks on, never
@@ -340,8 +341,7 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
     std::size_t noteMark = notePiece.size();
     auto substitute = [this](std::string& piece, std::size_t mark) {
         if (substitutions.empty() || mark >= piece.size()) return;
-        std::string tail = substitutions.substitute(piece.substr(mark));
-        piece.replace(mark, std::string::npos, tail);
+        piece.replace(mark, std::string::npos, substituted(piece.substr(mark)));
     };
     auto keepsPlain = [&] { return plain != nullptr && out == &target; };
     auto both = [&](const char* markup) {
@@ -349,19 +349,17 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
         if (keepsPlain()) *plain += markup;
     };
 
-    // A long line is read a segment at a time, so that neither its tokens
-    // nor its converted text are held whole.
-    for (std::size_t start = 0; start == 0 || start < line.size();) {
-        const std::size_t end = segmentEnd(line, start);
-        const std::string_view segment = line.substr(start, end - start);
-        scanner.scan(segment, tokens);
+    // A long line is read a part at a time, so that its tokens are never
+    // held whole; without substitutions, which need the whole line, its
+    // converted text goes out part by part too.
+    std::size_t scanned = scanner.scanPart(line, 0, tokens, tokensPerPart);
+    for (;;) {
         for (const inlineToken& token : tokens) {
-            const std::string_view bytes = segment.substr(token.begin, token.end - token.begin);
+            const std::string_view bytes = line.substr(token.begin, token.end - token.begin);
             switch (token.kind) {
             case inlineKind::Plain: {
                 std::string_view run = bytes;
-                if (dropIndent && start == 0 && token.begin == 0)
-                    run.remove_prefix(std::min(run.size(), run.find_first_not_of(' ')));
+                if (dropIndent && token.begin == 0) run.remove_prefix(std::min(run.size(), run.find_first_not_of(' ')));
                 xhtml::appendText(*out, run);
                 if (keepsPlain()) xhtml::appendText(*plain, run);
                 break;
@@ -369,21 +367,11 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
             case inlineKind::ItalicOpen: *out += "<i>"; break;
             case inlineKind::ItalicClose: *out += "</i>"; break;
             case inlineKind::MathOpen:
-                if (inMath) {
-                    xhtml::appendText(*out, bytes);
-                } else {
-                    *out += mathOpening;
-                    inMath = true;
-                }
+                *out += mathOpening;
                 if (keepsPlain()) *plain += "\\(";
                 break;
             case inlineKind::MathClose:
-                if (inMath) {
-                    *out += mathClosing;
-                    inMath = false;
-                } else {
-                    xhtml::appendText(*out, bytes);
-                }
+                *out += mathClosing;
                 if (keepsPlain()) *plain += "\\)";
                 break;
             case inlineKind::NoteOpen:
@@ -394,6 +382,7 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
                     noteMark = notePiece.size();
                     out = &notePiece;
                 } else {
+                    // A note within a note stays in it, bracket and all.
                     issueMessage("Cannot nest footnotes in EPUB output.", log);
                     xhtml::appendText(*out, bytes);
                 }
@@ -428,52 +417,16 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
                 break;
             }
         }
-        start = end;
-        // Without substitutions, which need the whole line, what is converted
-        // goes out at once.
-        if (streaming && substitutions.empty() && start < line.size()) {
+        if (scanned == line.size()) break;
+        if (streaming && substitutions.empty()) {
             documents.append(target);
             target.clear();
             writeNotePiece();
         }
+        scanned = scanner.scanPart(line, scanned, tokens, tokensPerPart);
     }
     substitute(target, textMark);
     substitute(notePiece, noteMark);
-}
-
-// Where a segment of LINE from START may end so that it scans as the whole
-// line would: after three bytes that start no convention, since no
-// convention looks more than two bytes ahead of its first byte and none
-// looks behind. A line without such a place is read whole.
-std::size_t EPUBGenerationSink::segmentEnd(std::string_view line, std::size_t start)
-{
-    constexpr std::size_t segmentSize = 1 << 16;
-    if (line.size() - start <= 2 * segmentSize) return line.size();
-    auto inert = [](unsigned char b) {
-        switch (b) {
-        case '\\':
-        case '_':
-        case '[':
-        case ']':
-        case ' ':
-        case '-':
-        case '.':
-        case '"':
-        case '?':
-        case '!':
-        case ':':
-        case ';':
-        case 0xAB:
-        case 0xBB: return false;
-        default: return true;
-        }
-    };
-    std::size_t run = 0;
-    for (std::size_t p = start + segmentSize; p < line.size(); p++) {
-        run = inert(static_cast<unsigned char>(line[p])) ? run + 1 : 0;
-        if (run == 3 && line.size() - (p + 1) > segmentSize) return p + 1;
-    }
-    return line.size();
 }
 
 void EPUBGenerationSink::openNote(std::string& target)
@@ -534,10 +487,10 @@ void EPUBGenerationSink::containOpenGroups(std::string& target, const char* note
 
 // ---- Substitutions
 
-std::string EPUBGenerationSink::substituted(std::string text) const
+std::string EPUBGenerationSink::substituted(std::string text)
 {
     if (substitutions.empty()) return text;
-    return substitutions.substitute(std::move(text));
+    return applySubstitutions(substitutions, std::move(text), *this, log);
 }
 
 bool EPUBGenerationSink::isSubstitution(const std::string& line)

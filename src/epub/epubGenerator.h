@@ -68,7 +68,6 @@ private:
     // the text of a long line go to the document as it is converted.
     void convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent = false,
                      bool streaming = false);
-    static std::size_t segmentEnd(std::string_view line, std::size_t start);
     // What a line starts with when the previous passage left italics or
     // mathematics open.
     std::string reopening();
@@ -79,7 +78,9 @@ private:
     void openNote(std::string& target);
     void closeNote(bool italicOpen);
     void writeNotePiece();
-    std::string substituted(std::string text) const;
+    // TEXT with the substitutions applied; one that would make it too long
+    // is reported and left out.
+    std::string substituted(std::string text);
     bool isSubstitution(const std::string& line);
     void handleSpecial(const std::string& text, std::string& target);
 
