@@ -4,6 +4,7 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "conditioning/lineCleaning.h"
 #include "conditioning/sectionSeparator.h"
 #include "driver/texts.h"
+#include "epub/epubGenerator.h"
 #include "html/htmlGenerator.h"
 #include "import/importFilter.h"
 #include "latex/latexGenerator.h"
@@ -38,6 +40,7 @@ const option long_options[] = {
     {"copyright", no_argument, nullptr, 200},
     {"debug-parser", required_argument, nullptr, 205},
     {"dos-characters", no_argument, nullptr, 213},
+    {"epub", no_argument, nullptr, 101},
     {"flatten-iso", no_argument, nullptr, 212},
     {"french-punctuation", no_argument, nullptr, 203},
     {"heading", required_argument, nullptr, 215},
@@ -62,7 +65,7 @@ const char* const sameFileMessage = "Input and output may not be the same file."
 bool conflictsWithImport(int code)
 {
     switch (code) {
-    case 104: case 108: case 112: case 202: case 203: case 204:
+    case 101: case 104: case 108: case 112: case 202: case 203: case 204:
     case 205: case 206: case 207: case 208: case 209: case 210:
         return true;
     default:
@@ -212,7 +215,7 @@ commandLine parseCommandLine(int argc, char** argv)
     bool headingGiven = false;
 
     for (;;) {
-        int code = getopt_long(argc, argv, "hlpuv", long_options, nullptr);
+        int code = getopt_long(argc, argv, "ehlpuv", long_options, nullptr);
         if (code == -1) break;
         if (importConflict.empty() && conflictsWithImport(code)) importConflict = optionName(code);
         switch (code) {
@@ -229,6 +232,7 @@ commandLine parseCommandLine(int argc, char** argv)
             opts.debugParserFile = optarg;
             break;
         case 213: opts.dosCharacters = true; break;
+        case 101: opts.format = outputFormat::EPUB; break;
         case 212: opts.flattenISO = true; break;
         case 203: opts.frenchPunctuation = true; break;
         case 215:
@@ -273,6 +277,8 @@ commandLine parseCommandLine(int argc, char** argv)
 
     if (opts.format == outputFormat::HTML && (result.fileCount < 2 || opts.output == "-"))
         throw runFailure(2, "Must specify output file name for HTML.");
+    if (opts.format == outputFormat::EPUB && (result.fileCount < 2 || opts.output == "-"))
+        throw runFailure(2, "Must specify output file name for EPUB.");
     if (opts.format != outputFormat::HTML && result.fileCount == 2 && opts.input != "-" && opts.output != "-" &&
         sameFile(opts.input, opts.output))
         throw runFailure(2, sameFileMessage);
@@ -369,6 +375,10 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
             attach(make(new PalmGenerationFilter(opts, log)));
             attach(make(new streamSink(opts.output, files)));
             break;
+        case outputFormat::EPUB:
+            parser.setSpecialFilter("EPUB");
+            attach(make(new EPUBGenerationSink(opts, log)));
+            break;
         }
     } else {
         auditCriteria criteria = opts.check ? auditFilter::checkCriteria : auditFilter::publicationCriteria;
@@ -412,6 +422,7 @@ int runQuirn(int argc, char** argv, std::istream& in, std::ostream& out, std::os
         return 2;
     }
     command.opts.runDate = runDate();
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) command.opts.sourceDateEpoch = epoch;
 
     outputFiles files(out);
     try {

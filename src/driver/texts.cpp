@@ -38,6 +38,7 @@ std::string usageText()
     text += "    --copyright            Print copyright information\n";
     text += "    --debug-parser file    Write parser debugging log to file\n";
     text += "    --dos-characters       Translate MS-DOS characters to ISO 8859\n";
+    text += "    --epub, -e             Generate EPUB 3 book\n";
     text += "    --flatten-iso          Flatten ISO 8859-1 8-bit codes to ASCII\n";
     text += "    --french-punctuation   Use nonbreaking spaces for French punctuation\n";
     text += "    --heading regex        Chapter heading form for --import\n";

@@ -7,7 +7,7 @@
 
 namespace quirn {
 
-enum class outputFormat { LaTeX, HTML, Palm };
+enum class outputFormat { LaTeX, HTML, Palm, EPUB };
 
 struct options {
     outputFormat format = outputFormat::LaTeX;
@@ -33,6 +33,10 @@ struct options {
     std::string output = "-";
     // The date in the comment that heads every generated document.
     std::string runDate;
+    // SOURCE_DATE_EPOCH as the environment gave it, empty when unset: an
+    // EPUB book is dated by it instead of the clock, so that the same text
+    // makes the same file.
+    std::string sourceDateEpoch;
 };
 
 }  // namespace quirn

@@ -55,6 +55,16 @@ inlineRules palmTableInlineRules(bool french)
     return rules;
 }
 
+inlineRules epubInlineRules(bool french)
+{
+    inlineRules rules;
+    rules.french = french;
+    rules.closingGuillemetIsSign = true;
+    rules.openingGuillemet = true;
+    rules.noteOwnItalics = true;
+    return rules;
+}
+
 inlineScanner::inlineScanner(const inlineRules& rules) : row(rules)
 {
     buildTable();

@@ -77,6 +77,9 @@ inlineRules htmlInlineRules(bool french);
 inlineRules palmInlineRules(bool french);
 // Palm table lines: only the French spacing applies.
 inlineRules palmTableInlineRules(bool french);
+// EPUB: every convention as in LaTeX, French signs as in HTML, and notes
+// whose italics close with them.
+inlineRules epubInlineRules(bool french);
 
 class inlineScanner {
 public:

@@ -8,19 +8,28 @@
 //   stdin            standard input (otherwise the input is empty)
 //   links            lines "NAME TARGET": symbolic links made in the working directory
 //   dirs             lines NAME: empty directories made in the working directory
+//   env              lines "NAME=VALUE": set for the run (SOURCE_DATE_EPOCH is
+//                    otherwise unset, so that every case runs alike)
 //   stdout-device    a device to give the program as its standard output
 //                    instead of a file (e.g. /dev/full); stdout is then not compared
 //   expected/status  the exit status
 //   expected/stdout, expected/stderr   (absent means empty)
 //   expected/files/  every file the run created or changed, and nothing else
 //
-// The date in the comment that heads every generated document is the one
-// field masked. With QUIRN_UPDATE=1 in the environment the expected results
-// are written from the actual ones instead of compared.
+// An EPUB book (a file named *.epub that is a ZIP archive) is compared
+// unpacked: each entry as a file under expected/files/NAME.epub/, and the
+// list of its entries, in order and with their compression, as
+// expected/files/NAME.epub.entries.
+//
+// The date in the comment that heads every generated document, and the
+// modification date of an EPUB book, are the fields masked. With
+// QUIRN_UPDATE=1 in the environment the expected results are written from
+// the actual ones instead of compared.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +81,58 @@ std::string maskDate(std::string text)
         if (text.compare(p, mask.size(), mask) == 0) continue;
         text.replace(p, std::min<std::size_t>(24, text.size() - p), mask);
     }
+    const std::string modified = "<meta property=\"dcterms:modified\">";
+    p = 0;
+    while ((p = text.find(modified, p)) != std::string::npos) {
+        p += modified.size();
+        if (text.compare(p, mask.size(), mask) == 0) continue;
+        const std::size_t end = text.find('<', p);
+        if (end == std::string::npos) break;
+        text.replace(p, end - p, mask);
+    }
     return text;
+}
+
+// The entries of the archive CONTENT as files under PREFIX, and their list
+// under PREFIX ".entries"; false when it is no ZIP archive.
+bool unpack(const std::string& content, const std::string& prefix, std::map<std::string, std::string>& files)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(content.data(), content.size(), 0, &error);
+    zip_t* archive = source != nullptr ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    zip_error_fini(&error);
+    if (archive == nullptr) {
+        if (source != nullptr) zip_source_free(source);
+        return false;
+    }
+    std::string list;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; i++) {
+        zip_stat_t stat;
+        zip_file_t* file = nullptr;
+        if (zip_stat_index(archive, i, 0, &stat) != 0 || (file = zip_fopen_index(archive, i, 0)) == nullptr) {
+            zip_discard(archive);
+            return false;
+        }
+        std::string entry(stat.size, '\0');
+        const zip_int64_t got = zip_fread(file, entry.data(), entry.size());
+        zip_fclose(file);
+        if (got != static_cast<zip_int64_t>(entry.size())) {
+            zip_discard(archive);
+            return false;
+        }
+        list += std::string(stat.name) + (stat.comp_method == ZIP_CM_STORE ? " stored\n" : " compressed\n");
+        files[prefix + "/" + stat.name] = maskDate(entry);
+    }
+    zip_discard(archive);
+    files[prefix + ".entries"] = list;
+    return true;
+}
+
+bool isBook(const std::string& name)
+{
+    return name.size() > 5 && name.compare(name.size() - 5, 5, ".epub") == 0;
 }
 
 std::map<std::string, std::string> snapshot(const fs::path& root)
@@ -105,11 +165,18 @@ std::string firstDifference(const std::string& expected, const std::string& actu
 }
 
 int run(const std::string& program, const fs::path& work, const std::vector<std::string>& args,
-        const fs::path& stdinPath, const fs::path& outPath, const fs::path& errPath, const std::string& outDevice)
+        const fs::path& stdinPath, const fs::path& outPath, const fs::path& errPath, const std::string& outDevice,
+        const std::vector<std::string>& environment)
 {
     pid_t child = fork();
     if (child == 0) {
         if (chdir(work.c_str()) != 0) _exit(127);
+        unsetenv("SOURCE_DATE_EPOCH");
+        for (const std::string& setting : environment) {
+            const std::size_t equals = setting.find('=');
+            if (equals != std::string::npos)
+                setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
         int in = open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
         int out = outDevice.empty() ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
                                     : open(outDevice.c_str(), O_WRONLY);
@@ -168,7 +235,7 @@ int main(int argc, char** argv)
     fs::path stdinPath = fs::exists(caseDir / "stdin") ? caseDir / "stdin" : fs::path();
     std::vector<std::string> device = readLines(caseDir / "stdout-device");
     int status = run(program, work, args, stdinPath, scratch / "stdout", scratch / "stderr",
-                     device.empty() ? std::string() : device.front());
+                     device.empty() ? std::string() : device.front(), readLines(caseDir / "env"));
 
     std::map<std::string, std::string> actual;
     actual["status"] = std::to_string(status) + "\n";
@@ -176,7 +243,8 @@ int main(int argc, char** argv)
     actual["stderr"] = readFile(scratch / "stderr");
     for (const auto& [name, content] : snapshot(work)) {
         auto old = before.find(name);
-        if (old == before.end() || old->second != content) actual["files/" + name] = maskDate(content);
+        if (old != before.end() && old->second == content) continue;
+        if (!isBook(name) || !unpack(content, "files/" + name, actual)) actual["files/" + name] = maskDate(content);
     }
 
     fs::path expectedDir = caseDir / "expected";

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return 0;
-    const unsigned mode = data[0] % 6;
+    const unsigned mode = data[0] % 7;
     const unsigned flags = data[1];
     for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
     {
@@ -125,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 3: args.push_back("--palm"); break;
     case 4: args.push_back("--clean"); break;
     case 5: args.push_back("--check"); break;
+    case 6: args.push_back("--epub"); break;
     }
     if (flags & 0x01) args.push_back("--french-punctuation");
     if (flags & 0x02) { args.push_back("--babel"); args.push_back("french"); }
@@ -142,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.push_back((flags & 0x01) ? "prologue.txt" : "epilogue.txt");
     }
     args.push_back("in.etx");
-    args.push_back(mode == 1 || mode == 2 ? "book" : "out.txt");
+    args.push_back(mode == 1 || mode == 2 ? "book" : mode == 6 ? "book.epub" : "out.txt");
 
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());

@@ -30,6 +30,7 @@ import signal
 import sys
 import tempfile
 import time
+import zipfile
 
 SEPARATOR = b"<>" * 34
 SCALE = 1.0
@@ -155,8 +156,9 @@ EVERY_MODE = [
     ("check", ["--check"]),
     ("latex-french", ["--latex", "--french-punctuation", "--babel", "french"]),
     ("palm-french", ["--palm", "--french-punctuation"]),
+    ("epub", ["--epub"]),
 ]
-GENERATORS = [m for m in EVERY_MODE if m[0] in ("latex", "html", "html-single", "palm")]
+GENERATORS = [m for m in EVERY_MODE if m[0] in ("latex", "html", "html-single", "palm", "epub")]
 SUBSTITUTING = [m for m in EVERY_MODE if m[0] in ("latex", "palm")]
 
 
@@ -329,7 +331,8 @@ def table():
     out += rows_for("stray-close-bracket", stray_brackets, GENERATORS, [size_at_most(16)],
                     keeps=lambda: words(n(50000)),
                     per_mode={"latex": [matches(mismatch, count=n(50000), where="stderr")],
-                              "palm": [matches(mismatch, count=n(50000), where="stderr")]})
+                              "palm": [matches(mismatch, count=n(50000), where="stderr")],
+                              "epub": [matches(mismatch, count=n(50000), where="stderr")]})
     out += rows_for("many-substitute-specials", many_substitute_specials, SUBSTITUTING,
                     [size_at_most(4), matches(rb"k\d+q", count=0)], keeps=replaced_words)
     # Twenty lines of 43 bytes under 22 pairs that each double every "a":
@@ -354,7 +357,8 @@ def table():
                     per_mode={"latex": [matches(rb"\\chapter\{", count=chapter_count())],
                               # the chapters, the base file and the five button images
                               "html": [file_count(chapter_count() + 1 + 5)],
-                              "palm": [matches(rb"\\x\\b", count=chapter_count())]})
+                              "palm": [matches(rb"\\x\\b", count=chapter_count())],
+                              "epub": [matches(rb"<h2>", count=chapter_count())]})
     out += rows_for("control-and-zero-bytes", control_and_zero_bytes, EVERY_MODE, [size_at_most(16)])
     out += rows_for("random-bytes", random_bytes, EVERY_MODE, [size_at_most(80)])
     out += rows_for("random-body", random_body, EVERY_MODE, [size_at_most(80)])
@@ -436,6 +440,12 @@ def execute(r, quirn, sanitized, time_factor, work):
     for entry in sorted(os.scandir(outdir), key=lambda e: e.name):
         with open(entry.path, "rb") as f:
             result.files[entry.name] = f.read()
+        # An EPUB book is judged by the documents it holds.
+        if result.files[entry.name].startswith(b"PK\x03\x04"):
+            with zipfile.ZipFile(entry.path) as book:
+                del result.files[entry.name]
+                for member in book.namelist():
+                    result.files[entry.name + "/" + member] = book.read(member)
     complaints = [c for c in [status(0)(result)] + [check(result) for check in r.checks] if c]
     memory = memory_bounded(result, r.held, sanitized)
     if memory:

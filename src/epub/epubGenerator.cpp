@@ -1,0 +1,516 @@
+// The tagged line dispatch, the passages and headings, and the inline
+// conventions as XHTML: italics, mathematics, notes, dashes, ellipses,
+// quotes and French spacing, read by the shared inline scanner.
+#include "epub/epubGenerator.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "epub/bookParts.h"
+#include "epub/xhtmlText.h"
+#include "parser/bodyParser.h"
+#include "parser/lineLayout.h"
+#include "pipeline/check.h"
+#include "text/printable.h"
+
+namespace quirn {
+
+using namespace bookParts;
+
+namespace {
+
+const char* const noBreakSpace = "\xC2\xA0";
+const char* const mathOpening = "<span class=\"tex\">\\(";
+const char* const mathClosing = "\\)</span>";
+// The tokens read from a line at a time.
+constexpr std::size_t tokensPerPart = 4096;
+
+std::string pruneIndent(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+std::string chapterFile(int number)
+{
+    return "chapter" + std::to_string(number) + ".xhtml";
+}
+
+}  // namespace
+
+void EPUBGenerationSink::put(std::string taggedLine)
+{
+    lineNumber++;
+    if (taggedLine.size() < 2) notHandled(taggedLine.empty() ? '\0' : taggedLine[0], tagFlag::Body);
+    hashInput(taggedLine);
+    const char tag = taggedLine[0];
+    const tagFlag flag = static_cast<tagFlag>(taggedLine[1]);
+    std::string& text = taggedLine;
+    text.erase(0, 2);
+
+    switch (stateOfTag(tag)) {
+    case bodyState::BeginText: break;
+    case bodyState::Declarations:
+        if (flag == tagFlag::Body) {
+            QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
+            if (!isSubstitution(text)) {
+                std::string markup;
+                xhtml::appendMarkup(markup, etextBodyParserFilter::specialCommand(text));
+                headCommands.push_back(std::move(markup));
+            }
+        }
+        break;
+    case bodyState::Title:
+        noteHome = frontFile;
+        if (flag == tagFlag::Void) {
+            titleSeen = false;
+        } else if (flag == tagFlag::Body) {
+            if (lineLayout::isSpecial(text)) {
+                handleSpecial(text, titleMarkup);
+            } else {
+                headingLine(pruneIndent(text), titleMarkup, titlePlain, " ");
+                titleSeen = true;
+            }
+        } else if (flag == tagFlag::End) {
+            containOpenGroups(titleMarkup, "Footnote not closed at end of passage.");
+        }
+        break;
+    case bodyState::Author:
+        noteHome = frontFile;
+        if (flag == tagFlag::Body) {
+            if (lineLayout::isSpecial(text))
+                handleSpecial(text, authorMarkup);
+            else
+                headingLine(pruneIndent(text), authorMarkup, authorPlain, " ");
+        } else if (flag == tagFlag::End) {
+            containOpenGroups(authorMarkup, "Footnote not closed at end of passage.");
+            authorSeen = true;
+            writeTitlePage();
+        } else if (flag == tagFlag::Void) {
+            writeTitlePage();
+        }
+        break;
+    case bodyState::Text:
+    case bodyState::Blockquote:
+    case bodyState::RagRight:
+    case bodyState::RagLeft:
+    case bodyState::Centred:
+    case bodyState::Table:
+        if (flag == tagFlag::Begin) {
+            const bodyState state = stateOfTag(tag);
+            passageBegin(state == bodyState::Text         ? passageKind::Text
+                         : state == bodyState::Blockquote ? passageKind::Blockquote
+                         : state == bodyState::RagRight   ? passageKind::RagRight
+                         : state == bodyState::RagLeft    ? passageKind::RagLeft
+                         : state == bodyState::Centred    ? passageKind::Centred
+                                                          : passageKind::Table);
+        } else if (flag == tagFlag::Body) {
+            passageLine(text);
+        } else if (flag == tagFlag::End) {
+            passageEnd();
+        }
+        break;
+    case bodyState::ChapNum:
+        if (flag == tagFlag::Begin || flag == tagFlag::Void) {
+            if (passage != passageKind::None) passageEnd();
+            headingMarkup.clear();
+            numberPlain.clear();
+            namePlain.clear();
+            headingPending = true;
+            noteHome = chapterFile(chapterCount + 1);
+        } else if (flag == tagFlag::Body) {
+            if (lineLayout::isSpecial(text))
+                handleSpecial(text, headingMarkup);
+            else
+                headingLine(pruneIndent(text), headingMarkup, numberPlain, "<br/>\n");
+        } else if (flag == tagFlag::End) {
+            containOpenGroups(headingMarkup, "Footnote not closed at end of passage.");
+        }
+        break;
+    case bodyState::ChapName:
+        if (flag == tagFlag::Body) {
+            if (lineLayout::isSpecial(text)) {
+                handleSpecial(text, headingMarkup);
+            } else {
+                headingLine(pruneIndent(text), headingMarkup, namePlain, "<br/>\n");
+            }
+        } else if (flag == tagFlag::End) {
+            containOpenGroups(headingMarkup, "Footnote not closed at end of passage.");
+            chapterBreak();
+        } else if (flag == tagFlag::Void) {
+            chapterBreak();
+        }
+        break;
+    case bodyState::EndText: finishBook(); break;
+    default: notHandled(tag, flag);
+    }
+}
+
+void EPUBGenerationSink::eof()
+{
+    if (!finished) finishBook();
+}
+
+void EPUBGenerationSink::notHandled(char tag, tagFlag flag) const
+{
+    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) +
+                            " not handled in EPUBGenerationSink ***");
+}
+
+// ---- Documents
+
+void EPUBGenerationSink::openDocument(const std::string& file, const std::string& documentTitle)
+{
+    closeDocument();
+    written.push_back({file, documentTitle, documents.size(), 0});
+    documents.append(documentHead(documentTitle));
+    documentOpen = true;
+}
+
+void EPUBGenerationSink::closeDocument()
+{
+    if (!documentOpen) return;
+    documents.append("</body>\n</html>\n");
+    written.back().length = documents.size() - written.back().offset;
+    documentOpen = false;
+}
+
+// Text before the first chapter goes to the front document, opened when the
+// first of it comes.
+void EPUBGenerationSink::ensureDocument()
+{
+    if (documentOpen) return;
+    openDocument(frontFile, bookTitle());
+    noteHome = frontFile;
+}
+
+void EPUBGenerationSink::writeTitlePage()
+{
+    frontMatterDone = true;
+    if (!titleSeen && !authorSeen) return;
+    ensureDocument();
+    std::string page;
+    if (titleSeen) page += "<h1 class=\"title\">" + titleMarkup + "</h1>\n";
+    if (authorSeen) page += "<p class=\"author\">" + authorMarkup + "</p>\n";
+    documents.append(page);
+}
+
+void EPUBGenerationSink::chapterBreak()
+{
+    if (passage != passageKind::None) passageEnd();
+    headingPending = false;
+    chapterCount++;
+    const std::string number = collapseBlanks(numberPlain);
+    const std::string name = collapseBlanks(namePlain);
+    std::string label = number;
+    if (!number.empty() && !name.empty()) label += ": ";
+    label += name;
+    if (label.empty()) label = std::to_string(chapterCount) + ".";
+    openDocument(chapterFile(chapterCount), label);
+    noteHome = chapterFile(chapterCount);
+    if (!headingMarkup.empty()) documents.append("<h2>" + headingMarkup + "</h2>\n");
+    headingMarkup.clear();
+}
+
+// ---- Passages
+
+void EPUBGenerationSink::passageBegin(passageKind kind)
+{
+    if (passage != passageKind::None) passageEnd();
+    ensureDocument();
+    std::string opening;
+    containOpenGroups(opening, "Footnote not closed at end of passage.");
+    switch (kind) {
+    case passageKind::Text: opening += "<p>"; break;
+    case passageKind::Blockquote: opening += "<blockquote><p>"; break;
+    case passageKind::RagRight: opening += "<p class=\"ragright\">"; break;
+    case passageKind::RagLeft: opening += "<p class=\"ragleft\">"; break;
+    case passageKind::Centred: opening += "<p class=\"centred\">"; break;
+    case passageKind::Table: opening += "<pre>"; break;
+    case passageKind::None: break;
+    }
+    documents.append(opening);
+    scanner.resetQuotes();
+    passage = kind;
+    passageHasLine = passageWritten = false;
+}
+
+void EPUBGenerationSink::passageLine(const std::string& text)
+{
+    if (passage == passageKind::None) passageBegin(passageKind::Text);
+    std::string& out = linePiece;
+    out.clear();
+    // Each line of the passage, a command line too, stands on a line of its
+    // own; a broken passage breaks between its lines of text.
+    const bool inNote = scanner.noteDepth() > 0;
+    if (lineLayout::isSpecial(text)) {
+        if (isSubstitution(text)) return;
+        std::string& target = inNote ? notePiece : out;
+        if (passageWritten) target += '\n';
+        xhtml::appendMarkup(target, etextBodyParserFilter::specialCommand(text));
+        writeNotePiece();
+        documents.append(out);
+        passageWritten = true;
+        return;
+    }
+    if (passage == passageKind::Table) {
+        // A table keeps its columns: its lines are written as they stand.
+        if (passageWritten) out += '\n';
+        std::string line;
+        xhtml::appendText(line, text);
+        out += substituted(std::move(line));
+        documents.append(out);
+        passageWritten = true;
+        return;
+    }
+    const bool broken =
+        passage == passageKind::RagRight || passage == passageKind::RagLeft || passage == passageKind::Centred;
+    if (inNote)
+        notePiece += '\n';
+    else if (passageHasLine && broken)
+        out += "<br/>\n";
+    else if (passageWritten)
+        out += '\n';
+    out += reopening();
+    // The indentation that marked the passage has done its work, but the
+    // conventions read the line as it stands, as in the other formats.
+    convertLine(text, out, nullptr, true, true);
+    writeNotePiece();
+    documents.append(out);
+    passageHasLine = passageWritten = true;
+}
+
+void EPUBGenerationSink::passageEnd()
+{
+    std::string closing;
+    containOpenGroups(closing, "Footnote not closed at end of passage.");
+    switch (passage) {
+    case passageKind::Blockquote: closing += "</p></blockquote>\n"; break;
+    case passageKind::Table: closing += "</pre>\n"; break;
+    case passageKind::None: break;
+    default: closing += "</p>\n"; break;
+    }
+    documents.append(closing);
+    passage = passageKind::None;
+}
+
+void EPUBGenerationSink::headingLine(const std::string& text, std::string& markup, std::string& plain,
+                                     const char* separator)
+{
+    if (!markup.empty()) markup += separator;
+    if (!plain.empty()) plain += ' ';
+    markup += reopening();
+    convertLine(text, markup, &plain);
+    writeNotePiece();
+}
+
+void EPUBGenerationSink::handleSpecial(const std::string& text, std::string& target)
+{
+    if (isSubstitution(text)) return;
+    std::string& out = scanner.noteDepth() > 0 ? notePiece : target;
+    xhtml::appendMarkup(out, etextBodyParserFilter::specialCommand(text));
+    writeNotePiece();
+}
+
+// ---- The inline conventions
+
+std::string EPUBGenerationSink::reopening()
+{
+    std::string markup;
+    if (reopenItalic) {
+        markup += "<i>";
+        scanner.setItalic(true);
+        reopenItalic = false;
+    }
+    if (reopenMath) {
+        markup += mathOpening;
+        scanner.setMath(true);
+        reopenMath = false;
+    }
+    return markup;
+}
+
+void EPUBGenerationSink::convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent,
+                                     bool streaming)
+{
+    // Where the text goes: the passage, or a note an earlier line opened.
+    std::string* out = scanner.noteDepth() > 0 ? &notePiece : &target;
+    // Substitutions apply to the converted text from these marks on, never
+    // to the links and frames of notes, whose attributes they could break.
+    std::size_t textMark = target.size();
+    std::size_t noteMark = notePiece.size();
+    auto substitute = [this](std::string& piece, std::size_t mark) {
+        if (substitutions.empty() || mark >= piece.size()) return;
+        piece.replace(mark, std::string::npos, substituted(piece.substr(mark)));
+    };
+    auto keepsPlain = [&] { return plain != nullptr && out == &target; };
+    auto both = [&](const char* markup) {
+        *out += markup;
+        if (keepsPlain()) *plain += markup;
+    };
+
+    // A long line is read a part at a time, so that its tokens are never
+    // held whole; without substitutions, which need the whole line, its
+    // converted text goes out part by part too.
+    std::size_t scanned = scanner.scanPart(line, 0, tokens, tokensPerPart);
+    for (;;) {
+        for (const inlineToken& token : tokens) {
+            const std::string_view bytes = line.substr(token.begin, token.end - token.begin);
+            switch (token.kind) {
+            case inlineKind::Plain: {
+                std::string_view run = bytes;
+                if (dropIndent && token.begin == 0) run.remove_prefix(std::min(run.size(), run.find_first_not_of(' ')));
+                xhtml::appendText(*out, run);
+                if (keepsPlain()) xhtml::appendText(*plain, run);
+                break;
+            }
+            case inlineKind::ItalicOpen: *out += "<i>"; break;
+            case inlineKind::ItalicClose: *out += "</i>"; break;
+            case inlineKind::MathOpen:
+                *out += mathOpening;
+                if (keepsPlain()) *plain += "\\(";
+                break;
+            case inlineKind::MathClose:
+                *out += mathClosing;
+                if (keepsPlain()) *plain += "\\)";
+                break;
+            case inlineKind::NoteOpen:
+                if (token.depth == 1) {
+                    substitute(target, textMark);
+                    openNote(*out);
+                    textMark = target.size();
+                    noteMark = notePiece.size();
+                    out = &notePiece;
+                } else {
+                    // A note within a note stays in it, bracket and all.
+                    issueMessage("Cannot nest footnotes in EPUB output.", log);
+                    xhtml::appendText(*out, bytes);
+                }
+                break;
+            case inlineKind::NoteClose:
+                if (token.depth == 1) {
+                    substitute(notePiece, noteMark);
+                    closeNote(token.noteItalicOpen);
+                    noteMark = notePiece.size();
+                    out = &target;
+                } else {
+                    *out += ']';
+                }
+                break;
+            case inlineKind::StrayClose:
+                issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
+                both("]");
+                break;
+            case inlineKind::Dash: both("\xE2\x80\x94"); break;
+            case inlineKind::Ellipsis: both("\xE2\x80\xA6"); break;
+            case inlineKind::QuoteOpen: both("\xE2\x80\x9C"); break;
+            case inlineKind::QuoteClose: both("\xE2\x80\x9D"); break;
+            case inlineKind::FrenchSign:
+                both(noBreakSpace);
+                xhtml::appendCharacter(*out, static_cast<unsigned char>(bytes[0]));
+                if (keepsPlain()) xhtml::appendCharacter(*plain, static_cast<unsigned char>(bytes[0]));
+                break;
+            case inlineKind::GuillemetOpen:
+                xhtml::appendCharacter(*out, static_cast<unsigned char>(bytes[0]));
+                if (keepsPlain()) xhtml::appendCharacter(*plain, static_cast<unsigned char>(bytes[0]));
+                both(noBreakSpace);
+                break;
+            }
+        }
+        if (scanned == line.size()) break;
+        if (streaming && substitutions.empty()) {
+            documents.append(target);
+            target.clear();
+            writeNotePiece();
+        }
+        scanned = scanner.scanPart(line, scanned, tokens, tokensPerPart);
+    }
+    substitute(target, textMark);
+    substitute(notePiece, noteMark);
+}
+
+void EPUBGenerationSink::openNote(std::string& target)
+{
+    if (noteCount == 0) {
+        notes.append(documentHead(notesLabel));
+        notes.append(std::string("<h2>") + notesLabel + "</h2>\n");
+    }
+    const std::string n = std::to_string(++noteCount);
+    target += "<sup><a epub:type=\"noteref\" href=\"" + std::string(notesFile) + "#n" + n + "\" id=\"r" + n + "\">" +
+              n + "</a></sup>";
+    notePiece +=
+        "<aside epub:type=\"footnote\" id=\"n" + n + "\"><p><a href=\"" + noteHome + "#r" + n + "\">" + n + ".</a> ";
+}
+
+void EPUBGenerationSink::closeNote(bool italicOpen)
+{
+    // A note's italics end with it.
+    if (italicOpen) notePiece += "</i>";
+    notePiece += "</p></aside>\n";
+    writeNotePiece();
+}
+
+void EPUBGenerationSink::writeNotePiece()
+{
+    if (notePiece.empty()) return;
+    notes.append(notePiece);
+    notePiece.clear();
+}
+
+// Mathematics lies inside the note or italics it was opened in, so it closes
+// first; a note closes with its own italics, and the text's italics, which
+// the note kept aside, close last. The italics and mathematics open again
+// on the next text line, as the text meant them to run on; a note does not,
+// since its closing bracket may never come.
+void EPUBGenerationSink::containOpenGroups(std::string& target, const char* noteMessage)
+{
+    const bool inNote = scanner.noteDepth() > 0;
+    if (scanner.math()) {
+        (inNote ? notePiece : target) += mathClosing;
+        scanner.setMath(false);
+        reopenMath = true;
+    }
+    if (inNote) {
+        issueMessage(noteMessage, log);
+        if (scanner.italic()) notePiece += "</i>";
+        for (std::int32_t inner = scanner.noteDepth(); inner > 1; inner--) notePiece += ']';
+        notePiece += "</p></aside>\n";
+        writeNotePiece();
+        scanner.closeNotes();
+    }
+    if (scanner.italic()) {
+        target += "</i>";
+        scanner.setItalic(false);
+        reopenItalic = true;
+    }
+}
+
+// ---- Substitutions
+
+std::string EPUBGenerationSink::substituted(std::string text)
+{
+    if (substitutions.empty()) return text;
+    return applySubstitutions(substitutions, std::move(text), *this, log);
+}
+
+bool EPUBGenerationSink::isSubstitution(const std::string& line)
+{
+    std::string from, to;
+    switch (parseSubstituteSpecial(line, from, to)) {
+    case substituteSpecial::NotSubstitute: return false;
+    case substituteSpecial::Valid: {
+        // Both sides meet the converted text, which is UTF-8.
+        std::string fromUTF8, toUTF8;
+        xhtml::appendMarkup(fromUTF8, from);
+        xhtml::appendMarkup(toUTF8, to);
+        substitutions.addSubstitution(fromUTF8, toUTF8);
+        return true;
+    }
+    case substituteSpecial::Invalid: break;
+    }
+    issueMessage("Invalid EPUB Substitute special", log);
+    issueMessage(printable::quoteArbitraryString(line), log);
+    return true;
+}
+
+}  // namespace quirn

@@ -1,0 +1,153 @@
+// Turns the tagged line stream into an EPUB 3 book that it writes itself:
+// a title page with the text before the first chapter, one XHTML document
+// per chapter, a notes document whose notes the chapters point to, a
+// navigation document, a package document with the book's metadata, and a
+// style sheet, all in one ZIP archive named by the output.
+//
+// The documents are written as the text streams through, into spool files
+// beside the output; the archive is made from them when the text ends.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "epub/bookArchive.h"
+#include "parser/taggedLine.h"
+#include "pipeline/options.h"
+#include "pipeline/textComponent.h"
+#include "text/inlineScanner.h"
+#include "text/textSubstituter.h"
+
+namespace quirn {
+
+class EPUBGenerationSink : public textSink {
+public:
+    // The output of SETTINGS names the book's file; it is replaced only when
+    // the book is complete.
+    EPUBGenerationSink(const options& settings, diagnostics& messages);
+    ~EPUBGenerationSink() override = default;
+
+    std::string componentName() const override { return "EPUBGenerationSink"; }
+    // One tagged line.
+    void put(std::string taggedLine) override;
+    // Completes the book if the stream ended without its end-of-text line.
+    void eof() override;
+
+    // The language of the book's metadata: the babel language as a language
+    // tag, English without --babel.
+    static std::string languageTag(const options& settings);
+    // Reads a SOURCE_DATE_EPOCH value into SECONDS; false when it is not a
+    // count of seconds that a date of four-digit years can show.
+    static bool readEpoch(const std::string& text, std::time_t& seconds);
+    // Words with every run of blanks made one, and none at either end.
+    static std::string collapseBlanks(const std::string& text);
+
+private:
+    enum class passageKind { None, Text, Blockquote, RagRight, RagLeft, Centred, Table };
+
+    // The document the text is written into, opened when first needed.
+    void openDocument(const std::string& file, const std::string& documentTitle);
+    void closeDocument();
+    void ensureDocument();
+    void writeTitlePage();
+    void chapterBreak();
+
+    void passageBegin(passageKind kind);
+    void passageLine(const std::string& text);
+    void passageEnd();
+    void headingLine(const std::string& text, std::string& markup, std::string& plain, const char* separator);
+
+    // One line of text by its inline conventions: its text into TARGET, its
+    // plain words (no markup, no notes) into PLAIN where one is kept, and
+    // note text into the notes document.
+    // DROPINDENT leaves out the blanks that start the line; STREAMING lets
+    // the text of a long line go to the document as it is converted.
+    void convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent = false,
+                     bool streaming = false);
+    // What a line starts with when the previous passage left italics or
+    // mathematics open.
+    std::string reopening();
+    // Closes the mathematics, notes and italics still open where a passage,
+    // heading, title or author ends, writing the closing tags into TARGET.
+    void containOpenGroups(std::string& target, const char* noteMessage);
+
+    void openNote(std::string& target);
+    void closeNote(bool italicOpen);
+    void writeNotePiece();
+    // TEXT with the substitutions applied; one that would make it too long
+    // is reported and left out.
+    std::string substituted(std::string text);
+    bool isSubstitution(const std::string& line);
+    void handleSpecial(const std::string& text, std::string& target);
+
+    void hashInput(const std::string& taggedLine);
+    void finishBook();
+    std::string identifier();
+    std::string documentHead(const std::string& documentTitle) const;
+    std::string navigationDocument() const;
+    std::string packageDocument();
+    std::string bookTitle() const;
+    [[noreturn]] void notHandled(char tag, tagFlag flag) const;
+
+    options opts;
+    diagnostics& log;
+    inlineScanner scanner;
+    std::vector<inlineToken> tokens;
+    textSubstituter substitutions;
+    bookArchive archive;
+    spoolFile documents;
+    spoolFile notes;
+
+    std::time_t modified = 0;
+    std::string commentDate;
+    std::string language;
+    std::deque<std::string> headCommands;
+
+    // The front matter, as markup for the title page and as plain words for
+    // the metadata.
+    std::string titleMarkup, titlePlain, authorMarkup, authorPlain;
+    bool titleSeen = false;
+    bool authorSeen = false;
+    bool frontMatterDone = false;
+    // The chapter heading being collected.
+    std::string headingMarkup, numberPlain, namePlain;
+    bool headingPending = false;
+
+    struct document {
+        std::string file;
+        std::string label;
+        std::uint64_t offset;
+        std::uint64_t length;
+    };
+    std::vector<document> written;
+    bool documentOpen = false;
+    int chapterCount = 0;
+    // The document that holds the note references being written.
+    std::string noteHome;
+
+    passageKind passage = passageKind::None;
+    // The passage has had a line of text; it has had a line of any kind.
+    bool passageHasLine = false;
+    bool passageWritten = false;
+    bool reopenItalic = false;
+    bool reopenMath = false;
+
+    int noteCount = 0;
+    // Note text of the line being converted, waiting for its substitutions.
+    std::string notePiece;
+    std::string linePiece;
+    std::string plainPiece;
+
+    // The book's identifier is a chain of name-based UUIDs over the tagged
+    // lines, taken a chunk at a time.
+    unsigned char digest[16];
+    std::string hashChunk;
+
+    bool finished = false;
+};
+
+}  // namespace quirn
