@@ -140,7 +140,6 @@ private:
     // Note text of the line being converted, waiting for its substitutions.
     std::string notePiece;
     std::string linePiece;
-    std::string plainPiece;
 
     // The book's identifier is a chain of name-based UUIDs over the tagged
     // lines, taken a chunk at a time.
