@@ -169,8 +169,7 @@ void auditFilter::put(std::string line)
 
     if (criteria & TrailingSpace) {
         std::size_t count = 0;
-        while (count < line.size() && isWhiteSpace(line[line.size() - 1 - count]))
-            count++;
+        while (count < line.size() && isWhiteSpace(line[line.size() - 1 - count])) count++;
         if (count != 0)
             report("Line contains " + std::to_string(count) + " white space character" + (count == 1 ? "" : "s") +
                    " at the end.");

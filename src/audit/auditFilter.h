@@ -57,7 +57,6 @@ public:
     // What --check reports: the publication rules and the marks.
     static constexpr auditCriteria checkCriteria = publicationCriteria | UnbalancedMarks;
 
-
     auditFilter(unsigned int maxLength, diagnostics& log, auditCriteria criteria);
 
     std::string componentName() const override { return "auditFilter"; }
@@ -71,10 +70,7 @@ public:
     auditCriteria getAuditCriteria() const { return criteria; }
 
     // Printable ASCII and the Latin-1 letters and signs from 0xA1 up.
-    static bool isCharacterPermissible(unsigned int c)
-    {
-        return printable::isPermissibleByte(c);
-    }
+    static bool isCharacterPermissible(unsigned int c) { return printable::isPermissibleByte(c); }
     static bool isISOletter(int c);
     // Any line made printable: bytes outside the permitted set, and blanks
     // that only trail, are shown as "\x" and two hexadecimal digits.

@@ -32,7 +32,8 @@ void markBalance::line(const std::string& text, long long number, bool special)
     if (special) return;
     const bodyState layout = lineLayout::classify(text);
     // A table goes on to the next blank line, whatever its lines look like.
-    const bool continues = layout == passageLayout || (passageLayout == bodyState::Table && layout != bodyState::ParBreak);
+    const bool continues =
+        layout == passageLayout || (passageLayout == bodyState::Table && layout != bodyState::ParBreak);
     if (inPassage && (layout == bodyState::ParBreak || !continues)) endPassage();
     if (layout == bodyState::ParBreak) return;
     if (!inPassage) passageLayout = layout;
@@ -57,7 +58,8 @@ void markBalance::line(const std::string& text, long long number, bool special)
                 }
                 break;
             case inlineKind::StrayClose:
-                report(number, "Bracket \"]\" in column " + std::to_string(token.begin + 1) + " closes no footnote.", text);
+                report(number, "Bracket \"]\" in column " + std::to_string(token.begin + 1) + " closes no footnote.",
+                       text);
                 break;
             case inlineKind::ItalicOpen:
                 italicOpened.line = number;

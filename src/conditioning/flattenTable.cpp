@@ -4,6 +4,7 @@
 
 namespace quirn {
 
+// clang-format off
 const char* const flattenISO[96] = {
     // 0xA0 to 0xAF; the soft hyphen vanishes.
     " ", "!", "cents", "GBP", "$", "JPY", "|", "Sec.", "''", "(C)", "a", "<<", "NOT", "", "(R)", "-",
@@ -18,5 +19,6 @@ const char* const flattenISO[96] = {
     // 0xF0 to 0xFF
     "th", "n", "o", "o", "o", "o", "o", "/", "o", "u", "u", "u", "u", "y", "th", "y",
 };
+// clang-format on
 
 }  // namespace quirn

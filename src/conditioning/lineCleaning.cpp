@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "parser/bodyParser.h"
-#include "text/bytes.h"
 #include "pipeline/check.h"
+#include "text/bytes.h"
 
 namespace quirn {
 

@@ -9,8 +9,7 @@ namespace quirn {
 namespace {
 
 // 34 pairs of "<>", alone on the line.
-const std::string separatorLine =
-    "<><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><>";
+const std::string separatorLine = "<><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><>";
 
 const char* const missingSeparatorMessage =
     "No separator line: the whole text was read as prologue; nothing to typeset. "

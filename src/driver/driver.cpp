@@ -32,31 +32,30 @@ namespace quirn {
 
 namespace {
 
-const option long_options[] = {
-    {"ascii-only", no_argument, nullptr, 210},
-    {"babel", required_argument, nullptr, 202},
-    {"check", no_argument, nullptr, 209},
-    {"clean", no_argument, nullptr, 208},
-    {"copyright", no_argument, nullptr, 200},
-    {"debug-parser", required_argument, nullptr, 205},
-    {"dos-characters", no_argument, nullptr, 213},
-    {"epub", no_argument, nullptr, 101},
-    {"flatten-iso", no_argument, nullptr, 212},
-    {"french-punctuation", no_argument, nullptr, 203},
-    {"heading", required_argument, nullptr, 215},
-    {"help", no_argument, nullptr, 117},
-    {"html", no_argument, nullptr, 104},
-    {"import", no_argument, nullptr, 216},
-    {"latex", no_argument, nullptr, 108},
-    {"palm", no_argument, nullptr, 112},
-    {"save-epilogue", required_argument, nullptr, 206},
-    {"save-prologue", required_argument, nullptr, 207},
-    {"single-file", no_argument, nullptr, 204},
-    {"special-strip", no_argument, nullptr, 211},
-    {"utf8", no_argument, nullptr, 214},
-    {"verbose", no_argument, nullptr, 118},
-    {"version", no_argument, nullptr, 201},
-    {nullptr, 0, nullptr, 0}};
+const option long_options[] = {{"ascii-only", no_argument, nullptr, 210},
+                               {"babel", required_argument, nullptr, 202},
+                               {"check", no_argument, nullptr, 209},
+                               {"clean", no_argument, nullptr, 208},
+                               {"copyright", no_argument, nullptr, 200},
+                               {"debug-parser", required_argument, nullptr, 205},
+                               {"dos-characters", no_argument, nullptr, 213},
+                               {"epub", no_argument, nullptr, 101},
+                               {"flatten-iso", no_argument, nullptr, 212},
+                               {"french-punctuation", no_argument, nullptr, 203},
+                               {"heading", required_argument, nullptr, 215},
+                               {"help", no_argument, nullptr, 117},
+                               {"html", no_argument, nullptr, 104},
+                               {"import", no_argument, nullptr, 216},
+                               {"latex", no_argument, nullptr, 108},
+                               {"palm", no_argument, nullptr, 112},
+                               {"save-epilogue", required_argument, nullptr, 206},
+                               {"save-prologue", required_argument, nullptr, 207},
+                               {"single-file", no_argument, nullptr, 204},
+                               {"special-strip", no_argument, nullptr, 211},
+                               {"utf8", no_argument, nullptr, 214},
+                               {"verbose", no_argument, nullptr, 118},
+                               {"version", no_argument, nullptr, 201},
+                               {nullptr, 0, nullptr, 0}};
 
 const char* const sameFileMessage = "Input and output may not be the same file.";
 
@@ -65,11 +64,20 @@ const char* const sameFileMessage = "Input and output may not be the same file."
 bool conflictsWithImport(int code)
 {
     switch (code) {
-    case 101: case 104: case 108: case 112: case 202: case 203: case 204:
-    case 205: case 206: case 207: case 208: case 209: case 210:
-        return true;
-    default:
-        return false;
+    case 101:
+    case 104:
+    case 108:
+    case 112:
+    case 202:
+    case 203:
+    case 204:
+    case 205:
+    case 206:
+    case 207:
+    case 208:
+    case 209:
+    case 210: return true;
+    default: return false;
     }
 }
 
@@ -82,7 +90,6 @@ std::string optionName(int code)
     return std::string();
 }
 
-
 bool statFile(const std::string& name, struct stat& info)
 {
     return ::stat(name.c_str(), &info) == 0;
@@ -93,8 +100,7 @@ bool sameFile(const std::string& a, const std::string& b)
 {
     if (a == b) return true;
     struct stat infoA, infoB;
-    return statFile(a, infoA) && statFile(b, infoB) && infoA.st_dev == infoB.st_dev &&
-           infoA.st_ino == infoB.st_ino;
+    return statFile(a, infoA) && statFile(b, infoB) && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
 bool isDecimal(const std::string& text)
@@ -123,11 +129,10 @@ bool isChapterFile(const std::string& base, const std::string& name)
     if (folder == nullptr) return false;
     bool found = false;
     while (dirent* entry = ::readdir(folder)) {
-        std::string path = slash == std::string::npos ? std::string(entry->d_name)
-                                                      : base.substr(0, slash + 1) + entry->d_name;
+        std::string path =
+            slash == std::string::npos ? std::string(entry->d_name) : base.substr(0, slash + 1) + entry->d_name;
         struct stat info;
-        if (matches(path) && statFile(path, info) && info.st_dev == target.st_dev &&
-            info.st_ino == target.st_ino) {
+        if (matches(path) && statFile(path, info) && info.st_dev == target.st_dev && info.st_ino == target.st_ino) {
             found = true;
             break;
         }
@@ -210,7 +215,7 @@ commandLine parseCommandLine(int argc, char** argv)
         result.text = std::move(text);
         return result;
     };
-    optind = 0;  // a full reinitialisation of getopt for every run
+    optind = 0;                  // a full reinitialisation of getopt for every run
     std::string importConflict;  // the first option given that --import excludes
     bool headingGiven = false;
 
@@ -253,8 +258,7 @@ commandLine parseCommandLine(int argc, char** argv)
         case 201: return finish(0, versionText());
         case '?': return finish(0, usageText());
         default:
-            throw runFailure(1, "***Internal error: unhandled case " + std::to_string(code) +
-                                    " in option processing.");
+            throw runFailure(1, "***Internal error: unhandled case " + std::to_string(code) + " in option processing.");
         }
     }
 

@@ -1,11 +1,10 @@
 #include "driver/texts.h"
 
-#include "text/programInfo.h"
-
 #include <ctime>
 
-namespace quirn {
+#include "text/programInfo.h"
 
+namespace quirn {
 
 namespace {
 
@@ -22,7 +21,6 @@ std::string runDate()
     if (!date.empty() && date.back() == '\n') date.pop_back();
     return date;
 }
-
 
 std::string usageText()
 {

@@ -33,9 +33,7 @@ void HTMLGenerationSink::put(std::string taggedLine)
     text.erase(0, 2);
 
     switch (stateOfTag(tag)) {
-    case bodyState::BeginText:
-        baseFile();
-        break;
+    case bodyState::BeginText: baseFile(); break;
     case bodyState::Declarations:
         if (flag == tagFlag::Body) {
             QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
@@ -74,24 +72,12 @@ void HTMLGenerationSink::put(std::string taggedLine)
             writeBaseOpening();
         }
         break;
-    case bodyState::Text:
-        generateAlignedParagraph("justify", flag, std::move(text), "");
-        break;
-    case bodyState::Blockquote:
-        generateAlignedParagraph("quote", flag, std::move(text), "");
-        break;
-    case bodyState::RagRight:
-        generateAlignedParagraph("left", flag, std::move(text), "<br>");
-        break;
-    case bodyState::RagLeft:
-        generateAlignedParagraph("right", flag, std::move(text), "<br>");
-        break;
-    case bodyState::Table:
-        generateAlignedParagraph("table", flag, std::move(text), "");
-        break;
-    case bodyState::Centred:
-        generateAlignedParagraph("center", flag, std::move(text), "<br>");
-        break;
+    case bodyState::Text: generateAlignedParagraph("justify", flag, std::move(text), ""); break;
+    case bodyState::Blockquote: generateAlignedParagraph("quote", flag, std::move(text), ""); break;
+    case bodyState::RagRight: generateAlignedParagraph("left", flag, std::move(text), "<br>"); break;
+    case bodyState::RagLeft: generateAlignedParagraph("right", flag, std::move(text), "<br>"); break;
+    case bodyState::Table: generateAlignedParagraph("table", flag, std::move(text), ""); break;
+    case bodyState::Centred: generateAlignedParagraph("center", flag, std::move(text), "<br>"); break;
     case bodyState::ChapNum:
         if (flag == tagFlag::Void || flag == tagFlag::Begin) {
             chapterNumber.clear();
@@ -116,17 +102,15 @@ void HTMLGenerationSink::put(std::string taggedLine)
             chapterBreak();
         }
         break;
-    case bodyState::EndText:
-        endOfText();
-        break;
-    default:
-        notHandled(tag, flag);
+    case bodyState::EndText: endOfText(); break;
+    default: notHandled(tag, flag);
     }
 }
 
 void HTMLGenerationSink::notHandled(char tag, tagFlag flag) const
 {
-    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) + " not handled in HTMLGenerationSink ***");
+    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) +
+                            " not handled in HTMLGenerationSink ***");
 }
 
 void HTMLGenerationSink::writeBaseOpening()
@@ -279,7 +263,8 @@ void HTMLGenerationSink::completeChapterFile(bool anotherFollows)
     writePending(file, out);
     file.close();
     chapterFile = nullptr;
-    if (opts.verbose) log.message(baseName + "_chap" + std::to_string(k) + ".html: " + std::to_string(chapterLines) + " lines.");
+    if (opts.verbose)
+        log.message(baseName + "_chap" + std::to_string(k) + ".html: " + std::to_string(chapterLines) + " lines.");
 }
 
 void HTMLGenerationSink::endOfText()

@@ -2,9 +2,9 @@
 // lines, and the head, body start and tail that each file of the set carries.
 #include <utility>
 
-#include "text/programInfo.h"
 #include "html/htmlGenerator.h"
 #include "pipeline/outputFile.h"
+#include "text/programInfo.h"
 
 namespace quirn {
 
@@ -63,8 +63,7 @@ outputFile& HTMLGenerationSink::baseFile()
     return *mainFile;
 }
 
-void HTMLGenerationSink::writeHTMLDocumentPreamble(std::string& out, const std::string& documentTitle,
-                                                   int& lineCount)
+void HTMLGenerationSink::writeHTMLDocumentPreamble(std::string& out, const std::string& documentTitle, int& lineCount)
 {
     out += "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n"
            "<html version=\"-//W3C//DTD HTML 3.2 Final//EN\">\n"

@@ -7,9 +7,9 @@
 #include "html/htmlGenerator.h"
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
-#include "text/bytes.h"
 #include "pipeline/check.h"
 #include "pipeline/outputFile.h"
+#include "text/bytes.h"
 
 namespace quirn {
 
@@ -95,7 +95,8 @@ void appendQuoted(std::string& result, const std::string& text, std::size_t i, s
 constexpr std::size_t tokensPerPart = 4096;
 
 const char* const mathOpening = "<table bgcolor=\"#FFA0A0\"><tr><td>";
-const char* const inlineNoteOpening = "<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">";
+const char* const inlineNoteOpening =
+    "<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">";
 const char* const inlineNoteClosing = "</font></small>]</span>";
 // Inside a table's <pre>, where small type and fonts may not stand.
 const char* const inlineTableNoteOpening = "<span style=\"background-color: #FFFFA0\">[";
@@ -142,8 +143,7 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
     std::size_t scanned = scanner.scanPart(text, 0, tokens, tokensPerPart);
     // Most lines hold no convention and nothing to escape.
     if (start.empty() && scanned == n &&
-        (tokens.empty() || (tokens.size() == 1 && tokens[0].kind == inlineKind::Plain)) &&
-        findQuoted(text, 0, n) == n)
+        (tokens.empty() || (tokens.size() == 1 && tokens[0].kind == inlineKind::Plain)) && findQuoted(text, 0, n) == n)
         return text;
 
     std::string result = std::move(start);
@@ -217,7 +217,8 @@ void HTMLGenerationSink::openFootnote(std::string& result, int depth)
                 notesFile->write(head);
             }
             std::string n = std::to_string(++footnoteCount);
-            std::string reference = "<a href=\"" + linkName + "_foot.html#" + n + "\" target=\"" + linkName + "_foot\">";
+            std::string reference =
+                "<a href=\"" + linkName + "_foot.html#" + n + "\" target=\"" + linkName + "_foot\">";
             reference += inTableLine ? n : "<sup>" + n + "</sup>";
             reference += "</a>";
             result += reference;
@@ -325,8 +326,7 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
             emit("</p>");
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

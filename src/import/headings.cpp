@@ -29,15 +29,14 @@ const char* const keywords[] = {"CHAPTER", "CHAP", "BOOK", "PART", "ACT", "SCENE
 // Headings that are names in themselves, without a number.
 // (\311 is an E with an acute accent.)
 const char* const unnumbered[] = {"PREFACE", "PR\311FACE", "INTRODUCTION", "CONTENTS", "INDEX"};
-const char* const cardinals[] = {"ONE",     "TWO",       "THREE",    "FOUR",     "FIVE",      "SIX",     "SEVEN",
-                                 "EIGHT",   "NINE",      "TEN",      "ELEVEN",   "TWELVE",    "THIRTEEN", "FOURTEEN",
-                                 "FIFTEEN", "SIXTEEN",   "SEVENTEEN", "EIGHTEEN", "NINETEEN", "TWENTY",  "THIRTY",
-                                 "FORTY",   "FIFTY",     "SIXTY",    "SEVENTY",  "EIGHTY",    "NINETY"};
-const char* const ordinals[] = {"FIRST",      "SECOND",     "THIRD",      "FOURTH",      "FIFTH",
-                                "SIXTH",      "SEVENTH",    "EIGHTH",     "NINTH",       "TENTH",
-                                "ELEVENTH",   "TWELFTH",    "THIRTEENTH", "FOURTEENTH",  "FIFTEENTH",
-                                "SIXTEENTH",  "SEVENTEENTH", "EIGHTEENTH", "NINETEENTH", "TWENTIETH",
-                                "THIRTIETH",  "FORTIETH",   "FIFTIETH"};
+const char* const cardinals[] = {"ONE",     "TWO",     "THREE",     "FOUR",     "FIVE",     "SIX",      "SEVEN",
+                                 "EIGHT",   "NINE",    "TEN",       "ELEVEN",   "TWELVE",   "THIRTEEN", "FOURTEEN",
+                                 "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN", "TWENTY",   "THIRTY",
+                                 "FORTY",   "FIFTY",   "SIXTY",     "SEVENTY",  "EIGHTY",   "NINETY"};
+const char* const ordinals[] = {"FIRST",      "SECOND",     "THIRD",     "FOURTH",    "FIFTH",       "SIXTH",
+                                "SEVENTH",    "EIGHTH",     "NINTH",     "TENTH",     "ELEVENTH",    "TWELFTH",
+                                "THIRTEENTH", "FOURTEENTH", "FIFTEENTH", "SIXTEENTH", "SEVENTEENTH", "EIGHTEENTH",
+                                "NINETEENTH", "TWENTIETH",  "THIRTIETH", "FORTIETH",  "FIFTIETH"};
 const char* const tens[] = {"TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
 
 bool isBlank(unsigned char c)
@@ -125,8 +124,7 @@ bool isRoman(const std::string& token)
 // "iv" as well as "IV", but not "Mix".
 bool isRomanAnyCase(const std::string& token)
 {
-    return isRoman(token) ||
-           (allLower(token) && isRoman(upper(token)));
+    return isRoman(token) || (allLower(token) && isRoman(upper(token)));
 }
 
 std::size_t skipBlanks(const std::string& text, std::size_t p)
@@ -157,9 +155,8 @@ std::size_t numberEnd(const std::string& text, std::size_t p)
         const std::size_t f = tokenEnd(text, q, true);
         const std::string ordinal = text.substr(q, f - q);
         const std::size_t hyphen = ordinal.find('-');
-        if (isOneOf(ordinal, ordinals) ||
-            (hyphen != std::string::npos && isOneOf(ordinal.substr(0, hyphen), tens) &&
-             isOneOf(ordinal.substr(hyphen + 1), ordinals)))
+        if (isOneOf(ordinal, ordinals) || (hyphen != std::string::npos && isOneOf(ordinal.substr(0, hyphen), tens) &&
+                                           isOneOf(ordinal.substr(hyphen + 1), ordinals)))
             return f;
         return std::string::npos;
     }
@@ -303,8 +300,7 @@ bool isNameLine(const std::string& content)
     const char last = content.back();
     if (last == ',' || last == ';' || last == ':') return false;
     // "Nothing happened." is a sentence; "THE MUSIC OF GREECE." a name.
-    if ((last == '.' || last == '!' || last == '?') &&
-        std::any_of(content.begin(), content.end(), [](char c) {
+    if ((last == '.' || last == '!' || last == '?') && std::any_of(content.begin(), content.end(), [](char c) {
             const auto u = static_cast<unsigned char>(c);
             return isLetter(u) && !isUpperLetter(u);
         }))

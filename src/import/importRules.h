@@ -126,7 +126,7 @@ void takeTitleFromBody(std::vector<block>& blocks, std::size_t limit, std::size_
 
 struct headingLine {
     bool matched = false;
-    bool numbered = true;    // false for PREFACE, CONTENTS and the like
+    bool numbered = true;     // false for PREFACE, CONTENTS and the like
     bool numberOnly = false;  // a number or letter with no keyword before it
     bool letter = false;      // a letter that is no roman number: a letter's section of a dictionary
     std::string number;       // as written, without a trailing period

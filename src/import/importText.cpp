@@ -46,8 +46,8 @@ bool isUpperLetter(unsigned char c)
 
 bool isLetter(unsigned char c)
 {
-    return isUpperLetter(c) || (c >= 'a' && c <= 'z') || (c >= 0xDF && c != division) || c == 0xAA ||
-           c == 0xB5 || c == 0xBA;
+    return isUpperLetter(c) || (c >= 'a' && c <= 'z') || (c >= 0xDF && c != division) || c == 0xAA || c == 0xB5 ||
+           c == 0xBA;
 }
 
 bool isAlphanumeric(unsigned char c)
@@ -159,8 +159,7 @@ cleanedLine cleanLine(std::string raw)
     }
     // Any white space at the end, as the audit sees it.
     std::size_t end = raw.size();
-    while (end > 0 && (raw[end - 1] == ' ' || raw[end - 1] == '\r' || raw[end - 1] == '\f' ||
-                       raw[end - 1] == '\v'))
+    while (end > 0 && (raw[end - 1] == ' ' || raw[end - 1] == '\r' || raw[end - 1] == '\f' || raw[end - 1] == '\v'))
         --end;
     if (end < raw.size()) {
         result.trailingBlank = true;
@@ -199,8 +198,7 @@ std::string ruleOf(char c, std::size_t length)
     return centred(std::string(std::max<std::size_t>(length, 3), c));
 }
 
-std::vector<std::string> wrapped(const std::vector<std::string>& contents, std::size_t width,
-                                 const std::string& indent)
+std::vector<std::string> wrapped(const std::vector<std::string>& contents, std::size_t width, const std::string& indent)
 {
     std::vector<std::string> words;
     bool joinNext = false;

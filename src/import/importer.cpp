@@ -228,9 +228,7 @@ std::vector<chunk> layOutUnits(const std::vector<unit>& units, std::size_t width
             chunks.push_back({runLayout::Ragged, list});
             break;
         }
-        case unit::Paragraph:
-            layOutParagraph(u.lines, width, chunks, counter);
-            break;
+        case unit::Paragraph: layOutParagraph(u.lines, width, chunks, counter); break;
         }
     }
     return chunks;
@@ -253,8 +251,8 @@ std::vector<std::string> importReport::describe() const
     std::string chapterLine = "Chapters: " + std::to_string(chapters);
     if (chapters > 0) chapterLine += ", from \"" + firstHeading + "\" to \"" + lastHeading + "\"";
     lines.push_back(chapterLine);
-    lines.push_back("Prologue: " + std::to_string(prologueLines) + " lines; epilogue: " +
-                    std::to_string(epilogueLines) + " lines");
+    lines.push_back("Prologue: " + std::to_string(prologueLines) +
+                    " lines; epilogue: " + std::to_string(epilogueLines) + " lines");
     for (const auto& count : rules)
         if (count.lines > 0) lines.push_back("  " + count.rule + ": " + std::to_string(count.lines) + " lines");
     return lines;
@@ -321,8 +319,7 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
         if (author.empty()) author = bodyAuthor;
     }
     const std::size_t takenFromBody = report.droppedLines.size();
-    dropRepeats(blocks, titlePageEnd(blocks, sections, pattern.get()), repeatKeys(title, author),
-                report.droppedLines);
+    dropRepeats(blocks, titlePageEnd(blocks, sections, pattern.get()), repeatKeys(title, author), report.droppedLines);
     counter.add(ruleRepeatedTitle, report.droppedLines.size() - takenFromBody);
     report.title = joinedWords(title);
     report.author = joinedWords(author);

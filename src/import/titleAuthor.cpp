@@ -122,8 +122,8 @@ void takeTitleFromBody(std::vector<block>& blocks, std::size_t limit, std::size_
 {
     limit = std::min(limit, blocks.size());
     auto isByBlock = [&](std::size_t b, bool mustBeCentred) {
-        return b < limit && startsWithBy(contentOf(blocks[b].front().text)) &&
-               blocks[b].size() <= 2 && (!mustBeCentred || isCentredRun(blocks[b], width));
+        return b < limit && startsWithBy(contentOf(blocks[b].front().text)) && blocks[b].size() <= 2 &&
+               (!mustBeCentred || isCentredRun(blocks[b], width));
     };
     auto take = [&](std::size_t b, bool withAuthor) {
         title = contentsOf(blocks[b]);

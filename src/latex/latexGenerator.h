@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "text/textSubstituter.h"
 #include "parser/taggedLine.h"
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
 #include "text/inlineScanner.h"
+#include "text/textSubstituter.h"
 
 namespace quirn {
 
@@ -104,9 +104,9 @@ private:
     // anywhere, and the document must still compile.
     bool preambleWritten = false;
     bool documentStarted = false;
-    bool argumentOpen = false;         // inside \title{, \author{ or \chapter{
+    bool argumentOpen = false;  // inside \title{, \author{ or \chapter{
     bodyState argumentKind = bodyState::BeginText;
-    std::string openEnvironment;       // the aligned passage's environment
+    std::string openEnvironment;  // the aligned passage's environment
 
     // Italics and mathematics closed at the end of a passage (mathematics
     // also at a line break) while the text had them open; the next text line

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "text/programInfo.h"
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
 #include "pipeline/check.h"
+#include "text/programInfo.h"
 
 namespace quirn {
 
@@ -31,7 +31,6 @@ std::string passagePrefix(bodyState kind)
     default: return "";
     }
 }
-
 
 }  // namespace
 
@@ -59,9 +58,7 @@ void PalmGenerationFilter::put(std::string line)
     if (flag == tagFlag::End) closeOpenGroups(kind);
 
     switch (kind) {
-    case bodyState::BeginText:
-        emit("\\v " + translatedByText(opts.runDate) + "\\v");
-        break;
+    case bodyState::BeginText: emit("\\v " + translatedByText(opts.runDate) + "\\v"); break;
 
     case bodyState::Declarations:
         if (flag == tagFlag::Body) specialCommandLine(text);
@@ -102,10 +99,18 @@ void PalmGenerationFilter::put(std::string line)
         break;
 
     case bodyState::Text: generateFilledParagraph(bodyState::Text, passagePrefix(bodyState::Text), flag, text); break;
-    case bodyState::Blockquote: generateFilledParagraph(bodyState::Blockquote, passagePrefix(bodyState::Blockquote), flag, text); break;
-    case bodyState::RagRight: generateAlignedParagraph(bodyState::RagRight, passagePrefix(bodyState::RagRight), flag, text); break;
-    case bodyState::RagLeft: generateAlignedParagraph(bodyState::RagLeft, passagePrefix(bodyState::RagLeft), flag, text); break;
-    case bodyState::Centred: generateAlignedParagraph(bodyState::Centred, passagePrefix(bodyState::Centred), flag, text); break;
+    case bodyState::Blockquote:
+        generateFilledParagraph(bodyState::Blockquote, passagePrefix(bodyState::Blockquote), flag, text);
+        break;
+    case bodyState::RagRight:
+        generateAlignedParagraph(bodyState::RagRight, passagePrefix(bodyState::RagRight), flag, text);
+        break;
+    case bodyState::RagLeft:
+        generateAlignedParagraph(bodyState::RagLeft, passagePrefix(bodyState::RagLeft), flag, text);
+        break;
+    case bodyState::Centred:
+        generateAlignedParagraph(bodyState::Centred, passagePrefix(bodyState::Centred), flag, text);
+        break;
 
     case bodyState::Table:
         if (flag == tagFlag::Begin) {
@@ -163,7 +168,8 @@ void PalmGenerationFilter::put(std::string line)
 
 void PalmGenerationFilter::notHandled(char tag, tagFlag flag)
 {
-    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) + " not handled in PalmGenerationFilter ***");
+    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) +
+                            " not handled in PalmGenerationFilter ***");
 }
 
 // A special command for this format: a Substitute is recorded, any other
@@ -392,8 +398,9 @@ void PalmGenerationFilter::endText()
         emit(std::string());
     }
     if (opts.verbose)
-        log.message("Palm: " + std::to_string(static_cast<long long>(getLineNumber()) + static_cast<long long>(noteLines)) +
-                    " lines output.");
+        log.message(
+            "Palm: " + std::to_string(static_cast<long long>(getLineNumber()) + static_cast<long long>(noteLines)) +
+            " lines output.");
 }
 
 // The stream may stop inside a block, or after a title or chapter number

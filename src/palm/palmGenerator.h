@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "text/textSubstituter.h"
 #include "parser/taggedLine.h"
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
 #include "text/inlineScanner.h"
+#include "text/textSubstituter.h"
 
 namespace quirn {
 

@@ -4,9 +4,9 @@
 #include <iostream>
 #include <utility>
 
-#include "text/printable.h"
 #include "palm/palmGenerator.h"
 #include "text/bytes.h"
+#include "text/printable.h"
 
 namespace quirn {
 

@@ -127,8 +127,7 @@ void etextBodyParserFilter::dispatch(std::string& line, bodyState lineClass)
                 lineQueue.push_back(std::move(line));
                 state = bodyState::PossChap;
                 return;
-            case bodyState::ParBreak:
-                return;
+            case bodyState::ParBreak: return;
             case bodyState::Text:
             case bodyState::Blockquote:
             case bodyState::RagRight:
@@ -142,8 +141,7 @@ void etextBodyParserFilter::dispatch(std::string& line, bodyState lineClass)
                 emits(bodyState::ChapNum, tagFlag::Void);
                 state = bodyState::ChapMark;
                 return;
-            default:
-                break;
+            default: break;
             }
             break;
 
@@ -202,8 +200,7 @@ void etextBodyParserFilter::dispatch(std::string& line, bodyState lineClass)
             state = bodyState::ParBreak;
             continue;
 
-        default:
-            break;
+        default: break;
         }
         throw runFailure(1, "Internal error: state \"" + stateName(state) + "\" not handled in etextBodyParserFilter.");
     }
@@ -220,15 +217,9 @@ void etextBodyParserFilter::eof()
         emits(bodyState::Author, tagFlag::Void);
         emitQueuedLines(bodyState::Centred);
         break;
-    case bodyState::PossChap:
-        emitQueuedLines(bodyState::Centred);
-        break;
-    case bodyState::TitleMark:
-        emits(bodyState::Author, tagFlag::Void);
-        break;
-    case bodyState::ChapMark:
-        emits(bodyState::ChapName, tagFlag::Void);
-        break;
+    case bodyState::PossChap: emitQueuedLines(bodyState::Centred); break;
+    case bodyState::TitleMark: emits(bodyState::Author, tagFlag::Void); break;
+    case bodyState::ChapMark: emits(bodyState::ChapName, tagFlag::Void); break;
     case bodyState::Declarations:
     case bodyState::Author:
     case bodyState::ChapName:
@@ -236,11 +227,8 @@ void etextBodyParserFilter::eof()
     case bodyState::Blockquote:
     case bodyState::RagRight:
     case bodyState::RagLeft:
-    case bodyState::Table:
-        emits(state, tagFlag::End);
-        break;
-    default:
-        break;
+    case bodyState::Table: emits(state, tagFlag::End); break;
+    default: break;
     }
     emits(bodyState::EndText, tagFlag::Void);
     textFilter::eof();

@@ -35,8 +35,7 @@ bodyState lineLayout::classify(const std::string& line)
     if (line.size() == ragLeftLength) return bodyState::RagLeft;
     if (p != std::string::npos) {
         char last = line.back();
-        if ((last == '=' || last == '-') && line.size() - p > 2 &&
-            line.find_first_not_of(last, p) == std::string::npos)
+        if ((last == '=' || last == '-') && line.size() - p > 2 && line.find_first_not_of(last, p) == std::string::npos)
             return last == '=' ? bodyState::TitleMark : bodyState::ChapMark;
     }
     return bodyState::Centred;

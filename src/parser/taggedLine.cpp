@@ -2,10 +2,10 @@
 
 namespace quirn {
 
-const std::string stateNames[bodyStateCount] = {
-    "Begin text", "B4 Title",  "Declarations", "Poss Title", "Title mark", "Title",     "Author",
-    "Par break",  "Text",      "Blockquote",   "Rag right",  "Rag left",   "Table",     "Poss Chap",
-    "Centred",    "Chap num",  "Chap mark",    "Chap name",  "End para",   "End text"};
+const std::string stateNames[bodyStateCount] = {"Begin text", "B4 Title",  "Declarations", "Poss Title", "Title mark",
+                                                "Title",      "Author",    "Par break",    "Text",       "Blockquote",
+                                                "Rag right",  "Rag left",  "Table",        "Poss Chap",  "Centred",
+                                                "Chap num",   "Chap mark", "Chap name",    "End para",   "End text"};
 
 const std::string& stateName(bodyState state)
 {

@@ -38,11 +38,20 @@ extern const std::string stateNames[bodyStateCount];
 enum class tagFlag : char { Void = '-', Begin = '{', Body = ' ', End = '}' };
 
 // The kind byte of a tagged line for KIND.
-constexpr char tagOf(bodyState kind) { return static_cast<char>('A' + static_cast<int>(kind)); }
+constexpr char tagOf(bodyState kind)
+{
+    return static_cast<char>('A' + static_cast<int>(kind));
+}
 // The state a tag byte stands for; out of range for a foreign byte.
-constexpr bodyState stateOfTag(char tag) { return static_cast<bodyState>(static_cast<unsigned char>(tag) - 'A'); }
+constexpr bodyState stateOfTag(char tag)
+{
+    return static_cast<bodyState>(static_cast<unsigned char>(tag) - 'A');
+}
 // The flag of a tagged line of at least two bytes.
-inline tagFlag flagOf(const std::string& line) { return static_cast<tagFlag>(line[1]); }
+inline tagFlag flagOf(const std::string& line)
+{
+    return static_cast<tagFlag>(line[1]);
+}
 
 // Display name of a state.
 const std::string& stateName(bodyState state);

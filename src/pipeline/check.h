@@ -7,7 +7,7 @@ namespace quirn {
 
 [[noreturn]] void assertionFailed(const char* expression, const char* file, int line);
 
-#define QUIRN_ASSERT(expression) \
+#define QUIRN_ASSERT(expression)                                                                                       \
     ((expression) ? static_cast<void>(0) : ::quirn::assertionFailed(#expression, __FILE__, __LINE__))
 
 }  // namespace quirn

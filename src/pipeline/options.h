@@ -25,7 +25,7 @@ struct options {
     bool flattenISO = false;     // Latin-1 letters reduced to ASCII
     bool specialStrip = false;   // special command lines removed
     bool verbose = false;
-    bool debugParser = false;     // a parser log is written
+    bool debugParser = false;  // a parser log is written
     std::string debugParserFile;
     std::string savePrologueFile;
     std::string saveEpilogueFile;

@@ -1,8 +1,9 @@
 #include "pipeline/streamEndpoints.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
 #include <utility>
 
 namespace quirn {
@@ -20,8 +21,7 @@ void streamSource::openFile(const std::string& name)
     bool isDirectory = ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     auto opened = std::make_unique<std::ifstream>();
     if (!isDirectory) opened->open(name, std::ios::in | std::ios::binary);
-    if (isDirectory || !opened->is_open())
-        throw runFailure(2, "Cannot open input file \"" + name + "\".");
+    if (isDirectory || !opened->is_open()) throw runFailure(2, "Cannot open input file \"" + name + "\".");
     file = std::move(opened);
     stream = file.get();
 }

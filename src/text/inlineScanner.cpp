@@ -125,7 +125,7 @@ void inlineScanner::scan(std::string_view line, std::vector<inlineToken>& out)
 }
 
 std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std::vector<inlineToken>& out,
-                                   std::size_t limit)
+                                    std::size_t limit)
 {
     out.clear();
     const std::size_t n = line.size();
@@ -264,8 +264,7 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
     // Stopped at the limit, the scan ends with the last token; the next part
     // starts right after it.
     const std::size_t stop = out.size() < limit ? n : runStart;
-    if (stop > runStart)
-        out.push_back({inlineKind::Plain, runStart, stop, 0, false, italicOpen});
+    if (stop > runStart) out.push_back({inlineKind::Plain, runStart, stop, 0, false, italicOpen});
     return stop;
 }
 

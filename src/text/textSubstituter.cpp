@@ -29,7 +29,7 @@ bool within(const std::array<std::uint64_t, 4>& part, const std::array<std::uint
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void textSubstituter::addSubstitution(const std::string& from, const std::string& to)
 {
@@ -134,8 +134,7 @@ bool textSubstituter::firstReport(std::size_t index)
     return true;
 }
 
-std::string applySubstitutions(textSubstituter& substitutions, std::string line, textComponent& stage,
-                               diagnostics& log)
+std::string applySubstitutions(textSubstituter& substitutions, std::string line, textComponent& stage, diagnostics& log)
 {
     std::size_t heldBack = textSubstituter::noPair;
     line = substitutions.substitute(std::move(line), &heldBack);

@@ -35,7 +35,10 @@ const unsigned char* skipASCII(const unsigned char* p, const unsigned char* end)
     return p;
 }
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
 
 // Reads the multi-byte sequence at p (whose first byte is from 0x80 up).
 // Returns its length and its code point, or 0 when it is not well-formed:
@@ -93,6 +96,7 @@ struct convention {
 // The punctuation block U+2000 to U+206F, where most typographic
 // characters live.
 constexpr char32_t punctuationFirst = 0x2000;
+// clang-format off
 const convention punctuation[0x70] = {
     // U+2000..U+200A: en quad to hair space; U+200B..U+200D: zero-width
     // space and (non-)joiner; U+200E, U+200F: direction marks, as invisible.
@@ -116,6 +120,7 @@ const convention punctuation[0x70] = {
     {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {" ", 1},
     {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
 };
+// clang-format on
 
 // The etext convention for a character outside ISO 8859-1, where it
 // differs from (or is surer than) the transliteration.
@@ -135,8 +140,7 @@ convention conventionFor(char32_t codePoint)
     // which would read as "no form at all".
     case 0xFE16:
     case 0xFE56:
-    case 0xFF1F:
-        return {"?", 1};
+    case 0xFF1F: return {"?", 1};
     default: return {nullptr, 0};
     }
 }
@@ -169,12 +173,14 @@ std::string_view content(std::string_view line, bool firstLine)
     return line;
 }
 
-const unsigned char* bytesOf(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+const unsigned char* bytesOf(std::string_view text)
+{
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
 
 }  // namespace
 
-void utf8Decoder::decode(std::string_view line, bool firstLine, std::string& out,
-                         std::vector<decodeFinding>& findings)
+void utf8Decoder::decode(std::string_view line, bool firstLine, std::string& out, std::vector<decodeFinding>& findings)
 {
     line = content(line, firstLine);
     const unsigned char* begin = bytesOf(line);

@@ -1,10 +1,10 @@
 // Every audit criterion with its exact message texts, the closing display
 // line, centring and table tracking, and the character tests.
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "../conditioning/stageHarness.h"
 #include "audit/auditFilter.h"
@@ -42,7 +42,10 @@ void runCases(const std::vector<auditCase>& cases)
     for (const auditCase& c : cases) EXPECT_EQ(audit(c.criteria, c.input), c.log) << c.what;
 }
 
-std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string repeat(char c, std::size_t n)
+{
+    return std::string(n, c);
+}
 
 const std::string special = "<><><>Special:LaTeX \\newpage<><><>";
 
@@ -51,14 +54,22 @@ const std::string special = "<><><>Special:LaTeX \\newpage<><><>";
 TEST(AuditFilter, TrailingWhiteSpace)
 {
     runCases({
-        {"two blanks, plural", auditFilter::TrailingSpace, {"abc  "},
+        {"two blanks, plural",
+         auditFilter::TrailingSpace,
+         {"abc  "},
          "1: Line contains 2 white space characters at the end.\n1: abc\\x20\\x20\n"},
-        {"one blank, singular", auditFilter::TrailingSpace, {"abc "},
+        {"one blank, singular",
+         auditFilter::TrailingSpace,
+         {"abc "},
          "1: Line contains 1 white space character at the end.\n1: abc\\x20\n"},
-        {"blank then tab and carriage return", auditFilter::TrailingSpace, {"a \t\r"},
+        {"blank then tab and carriage return",
+         auditFilter::TrailingSpace,
+         {"a \t\r"},
          "1: Line contains 3 white space characters at the end.\n1: a \\x09\\x0d\n"},
         {"no-break space is not white space", auditFilter::TrailingSpace, {"a\xA0"}, ""},
-        {"blank line of blanks", auditFilter::TrailingSpace, {"   "},
+        {"blank line of blanks",
+         auditFilter::TrailingSpace,
+         {"   "},
          "1: Line contains 3 white space characters at the end.\n1: \\x20\\x20\\x20\n"},
         {"clean line", auditFilter::TrailingSpace, {"a b", ""}, ""},
     });
@@ -69,8 +80,7 @@ TEST(AuditFilter, TrailingHyphen)
     const std::string message = "Line contains an apparent hyphen at the end.";
     runCases({
         {"letter and hyphen", auditFilter::TrailingHyphen, {"inter-"}, "1: " + message + "\n1: inter-\n"},
-        {"Latin-1 letter and hyphen", auditFilter::TrailingHyphen, {"caf\xE9-"},
-         "1: " + message + "\n1: caf\xE9-\n"},
+        {"Latin-1 letter and hyphen", auditFilter::TrailingHyphen, {"caf\xE9-"}, "1: " + message + "\n1: caf\xE9-\n"},
         {"blank and hyphen", auditFilter::TrailingHyphen, {"word -"}, ""},
         {"dash at the end", auditFilter::TrailingHyphen, {"word--"}, ""},
         {"hyphen alone", auditFilter::TrailingHyphen, {"-"}, ""},
@@ -84,20 +94,32 @@ TEST(AuditFilter, TabsAndInvalidCharacters)
     const auditCriteria both = auditFilter::TabCharacters | auditFilter::InvalidCharacters | auditFilter::ISOCharacters;
     const auditCriteria invalidOnly = auditFilter::InvalidCharacters | auditFilter::ISOCharacters;
     runCases({
-        {"tab with tab criterion: no invalid-character message", both, {"abcd\tx\ty"},
+        {"tab with tab criterion: no invalid-character message",
+         both,
+         {"abcd\tx\ty"},
          "1: Line contains tab character in column 5.\n1: Line contains tab character in column 7.\n"
          "1: abcd\\x09x\\x09y\n"},
-        {"tab as invalid character", invalidOnly, {"abcd\tx"},
+        {"tab as invalid character",
+         invalidOnly,
+         {"abcd\tx"},
          "1: Invalid character 0x9 in column 5.\n1: abcd\\x09x\n"},
         {"Latin-1 permitted", invalidOnly, {"\xA1 \xE9t\xE9 \xFF"}, ""},
-        {"Latin-1 not permitted", auditFilter::InvalidCharacters, {"\xE9t\xE9"},
+        {"Latin-1 not permitted",
+         auditFilter::InvalidCharacters,
+         {"\xE9t\xE9"},
          "1: Invalid character 0xe9 in column 1.\n1: Invalid character 0xe9 in column 3.\n1: \xE9t\xE9\n"},
-        {"DEL, no-break space and a C1 byte, with Latin-1", invalidOnly, {"a\x7F\xA0\x85"},
+        {"DEL, no-break space and a C1 byte, with Latin-1",
+         invalidOnly,
+         {"a\x7F\xA0\x85"},
          "1: Invalid character 0x7f in column 2.\n1: Invalid character 0xa0 in column 3.\n"
          "1: Invalid character 0x85 in column 4.\n1: a\\x7f\\xa0\\x85\n"},
-        {"DEL and no-break space, without Latin-1", auditFilter::InvalidCharacters, {"\x7F\xA0"},
+        {"DEL and no-break space, without Latin-1",
+         auditFilter::InvalidCharacters,
+         {"\x7F\xA0"},
          "1: Invalid character 0x7f in column 1.\n1: Invalid character 0xa0 in column 2.\n1: \\x7f\\xa0\n"},
-        {"zero byte and escape", invalidOnly, {std::string("\0\x1B", 2)},
+        {"zero byte and escape",
+         invalidOnly,
+         {std::string("\0\x1B", 2)},
          "1: Invalid character 0x0 in column 1.\n1: Invalid character 0x1b in column 2.\n1: \\x00\\x1b\n"},
     });
 }
@@ -108,7 +130,9 @@ TEST(AuditFilter, LineLength)
     ASSERT_EQ(specialOf80.size(), 80u);
     runCases({
         {"70 bytes pass", auditFilter::LineLength, {repeat('a', 70)}, ""},
-        {"71 bytes", auditFilter::LineLength, {repeat('a', 71)},
+        {"71 bytes",
+         auditFilter::LineLength,
+         {repeat('a', 71)},
          "1: Line (length 71) exceeds maximum of 70 characters.\n1: " + repeat('a', 71) + "\n"},
         {"long special command passes", auditFilter::LineLength, {specialOf80}, ""},
     });
@@ -129,16 +153,24 @@ TEST(AuditFilter, DubiousCentring)
     const std::string tooLong = repeat(' ', 3) + repeat('c', 72);    // right margin -5
     runCases({
         {"difference of 2 passes", centring, {tenAnd48}, ""},
-        {"difference of 3", centring, {tenAnd47},
+        {"difference of 3",
+         centring,
+         {tenAnd47},
          "1: Dubious centred line.  10 spaces at left, 13 spaces at right.\n1: " + tenAnd47 + "\n"},
-        {"line beyond the maximum", centring, {tooLong},
+        {"line beyond the maximum",
+         centring,
+         {tooLong},
          "1: Dubious centred line.  3 spaces at left, -5 spaces at right.\n1: " + tooLong + "\n"},
-        {"rules, ragged and indented passages are not judged", centring,
-         {"   ===", "     ----", " rag right", "    quote", "text"}, ""},
-        {"no judgement inside a table until an empty line", centring,
+        {"rules, ragged and indented passages are not judged",
+         centring,
+         {"   ===", "     ----", " rag right", "    quote", "text"},
+         ""},
+        {"no judgement inside a table until an empty line",
+         centring,
          {"  a   b", tenAnd47, "", tenAnd47},
          "4: Dubious centred line.  10 spaces at left, 13 spaces at right.\n4: " + tenAnd47 + "\n"},
-        {"special commands neither judged nor ending a table", centring,
+        {"special commands neither judged nor ending a table",
+         centring,
          {"  a   b", "   " + special, tenAnd47, "", "   " + special},
          ""},
     });
@@ -148,17 +180,27 @@ TEST(AuditFilter, EmbeddedSpace)
 {
     const auditCriteria embedded = auditFilter::EmbeddedSpace;
     runCases({
-        {"two blanks between words", embedded, {"word  word"},
+        {"two blanks between words",
+         embedded,
+         {"word  word"},
          "1: Line contains extra embedded space in column 5.\n1: word  word\n"},
         {"two blanks after a sentence pass", embedded, {"End.  Next?  So!  \"Yes.\"  'No.'  x"}, ""},
-        {"three blanks after a sentence", embedded, {"End.   Next"},
+        {"three blanks after a sentence",
+         embedded,
+         {"End.   Next"},
          "1: Line contains extra embedded space after sentence end in column 5.\n1: End.   Next\n"},
-        {"four blanks after a word", embedded, {"word    x"},
+        {"four blanks after a word",
+         embedded,
+         {"word    x"},
          "1: Line contains extra embedded space in column 5.\n"
          "1: Line contains extra embedded space in column 7.\n1: word    x\n"},
-        {"three blanks after a word", embedded, {"word   x"},
+        {"three blanks after a word",
+         embedded,
+         {"word   x"},
          "1: Line contains extra embedded space in column 5.\n1: word   x\n"},
-        {"indentation is not judged", embedded, {"    quote  x"},
+        {"indentation is not judged",
+         embedded,
+         {"    quote  x"},
          "1: Line contains extra embedded space in column 10.\n1:     quote  x\n"},
         {"two blanks after a sentence at the end of the line", embedded, {"End.  "}, ""},
         {"blank lines and special commands", embedded, {"", "     ", "  " + special + "  x<><><>"}, ""},
@@ -169,8 +211,7 @@ TEST(AuditFilter, EmbeddedSpaceFollowsTables)
 {
     // Inside a table the gaps are layout; with centring off, tables are not
     // tracked and every gap is reported.
-    EXPECT_EQ(audit(auditFilter::EmbeddedSpace | auditFilter::DubiousCentring,
-                    {"  a   b", "x  y", "", "x  y"}),
+    EXPECT_EQ(audit(auditFilter::EmbeddedSpace | auditFilter::DubiousCentring, {"  a   b", "x  y", "", "x  y"}),
               "4: Line contains extra embedded space in column 2.\n4: x  y\n");
     EXPECT_EQ(audit(auditFilter::EmbeddedSpace, {"  a   b", "x  y"}),
               "1: Line contains extra embedded space in column 4.\n1:   a   b\n"
@@ -181,9 +222,13 @@ TEST(AuditFilter, DoubleBlankLines)
 {
     const std::string message = "This and previous line are both blank.";
     runCases({
-        {"three empty lines", auditFilter::DoubleBlank, {"", "", ""},
+        {"three empty lines",
+         auditFilter::DoubleBlank,
+         {"", "", ""},
          "2: " + message + "\n2: \n3: " + message + "\n3: \n"},
-        {"lines of blanks count as blank", auditFilter::DoubleBlank, {"a", "  ", "", "b", ""},
+        {"lines of blanks count as blank",
+         auditFilter::DoubleBlank,
+         {"a", "  ", "", "b", ""},
          "3: " + message + "\n3: \n"},
         {"text in between", auditFilter::DoubleBlank, {"", "a", "", "b"}, ""},
     });
@@ -192,7 +237,9 @@ TEST(AuditFilter, DoubleBlankLines)
 TEST(AuditFilter, SpecialCommands)
 {
     runCases({
-        {"any format", auditFilter::SpecialCommands, {special, "  <><><>Special:Palm x<><><>", "text"},
+        {"any format",
+         auditFilter::SpecialCommands,
+         {special, "  <><><>Special:Palm x<><><>", "text"},
          "1: Special command present in text.\n1: " + special +
              "\n2: Special command present in text.\n2:   <><><>Special:Palm x<><><>\n"},
         {"not reported without the criterion", generationSet, {special}, ""},
@@ -201,18 +248,20 @@ TEST(AuditFilter, SpecialCommands)
 
 TEST(AuditFilter, MessagesOfOneLineInCheckOrderWithOneClosingLine)
 {
-    const std::string line = "\t\x7F" "Caf\xE9  with   a\tlong line that goes on and on and on and on and on and on-  ";
-    EXPECT_EQ(audit(everything & ~auditFilter::ISOCharacters, {line}),
-              "1: Line contains 2 white space characters at the end.\n"
-              "1: Line contains tab character in column 1.\n"
-              "1: Line contains tab character in column 17.\n"
-              "1: Line (length 77) exceeds maximum of 70 characters.\n"
-              "1: Invalid character 0x7f in column 2.\n"
-              "1: Invalid character 0xe9 in column 6.\n"
-              "1: Line contains extra embedded space in column 7.\n"
-              "1: Line contains extra embedded space in column 13.\n"
-              "1: Line contains extra embedded space in column 76.\n"
-              "1: \\x09\\x7fCaf\xE9  with   a\\x09long line that goes on and on and on and on and on and on-\\x20\\x20\n");
+    const std::string line = "\t\x7F"
+                             "Caf\xE9  with   a\tlong line that goes on and on and on and on and on and on-  ";
+    EXPECT_EQ(
+        audit(everything & ~auditFilter::ISOCharacters, {line}),
+        "1: Line contains 2 white space characters at the end.\n"
+        "1: Line contains tab character in column 1.\n"
+        "1: Line contains tab character in column 17.\n"
+        "1: Line (length 77) exceeds maximum of 70 characters.\n"
+        "1: Invalid character 0x7f in column 2.\n"
+        "1: Invalid character 0xe9 in column 6.\n"
+        "1: Line contains extra embedded space in column 7.\n"
+        "1: Line contains extra embedded space in column 13.\n"
+        "1: Line contains extra embedded space in column 76.\n"
+        "1: \\x09\\x7fCaf\xE9  with   a\\x09long line that goes on and on and on and on and on and on-\\x20\\x20\n");
 }
 
 TEST(AuditFilter, GenerationBodyOfABook)
@@ -221,10 +270,11 @@ TEST(AuditFilter, GenerationBodyOfABook)
     EXPECT_EQ(audit(generationSet,
                     {title, repeat(' ', 31) + "=====", "", "", "Some text with a hyphen-", "split word, and  a gap.",
                      special, "", "  Name   Age", "  Bob    42", "", repeat(' ', 33) + "END"}),
-              "1: Dubious centred line.  27 spaces at left, 30 spaces at right.\n1: " + title + "\n"
-              "4: This and previous line are both blank.\n4: \n"
-              "5: Line contains an apparent hyphen at the end.\n5: Some text with a hyphen-\n"
-              "6: Line contains extra embedded space in column 16.\n6: split word, and  a gap.\n");
+              "1: Dubious centred line.  27 spaces at left, 30 spaces at right.\n1: " + title +
+                  "\n"
+                  "4: This and previous line are both blank.\n4: \n"
+                  "5: Line contains an apparent hyphen at the end.\n5: Some text with a hyphen-\n"
+                  "6: Line contains extra embedded space in column 16.\n6: split word, and  a gap.\n");
 }
 
 TEST(AuditFilter, CharacterTests)
@@ -232,8 +282,8 @@ TEST(AuditFilter, CharacterTests)
     const struct {
         unsigned int c;
         bool permitted;
-    } permitted[] = {{0x00, false}, {0x09, false}, {0x1F, false}, {0x20, true}, {0x7E, true}, {0x7F, false},
-                     {0x80, false}, {0xA0, false}, {0xA1, true},  {0xFF, true}};
+    } permitted[] = {{0x00, false}, {0x09, false}, {0x1F, false}, {0x20, true}, {0x7E, true},
+                     {0x7F, false}, {0x80, false}, {0xA0, false}, {0xA1, true}, {0xFF, true}};
     for (const auto& p : permitted) EXPECT_EQ(auditFilter::isCharacterPermissible(p.c), p.permitted) << p.c;
 
     std::string letters;

@@ -1,10 +1,10 @@
 // A check run's account: findings held until the openers are decided, the
 // UTF-8 advice and the CRLF note in that order, and the closing count.
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "../conditioning/stageHarness.h"
 #include "audit/auditFilter.h"
@@ -48,13 +48,12 @@ TEST(CheckReport, EndsWithTheNumberOfFindingsAndOfTheirLines)
     // The line shown after its findings is not a finding.
     EXPECT_EQ(check({"ok", "one "}),
               "2: Line contains 1 white space character at the end.\n2: one\\x20\n1 finding on 1 line.\n");
-    EXPECT_EQ(check({"a \t", "ok", "\tb", "ok"}),
-              "1: Line contains 2 white space characters at the end.\n"
-              "1: Line contains tab character in column 3.\n"
-              "1: a \\x09\n"
-              "3: Line contains tab character in column 1.\n"
-              "3: \\x09b\n"
-              "3 findings on 2 lines.\n");
+    EXPECT_EQ(check({"a \t", "ok", "\tb", "ok"}), "1: Line contains 2 white space characters at the end.\n"
+                                                  "1: Line contains tab character in column 3.\n"
+                                                  "1: a \\x09\n"
+                                                  "3: Line contains tab character in column 1.\n"
+                                                  "3: \\x09b\n"
+                                                  "3 findings on 2 lines.\n");
 }
 
 TEST(CheckReport, OpensWithTheCrlfNoteWhenMostLinesEndInCr)

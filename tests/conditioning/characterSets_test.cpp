@@ -1,12 +1,13 @@
 // The code page 850 table against the C library's own converter, the UTF-8
 // decoding stage, and the flattening of Latin-1 to ASCII.
-#include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "conditioning/characterSets.h"
 #include "stageHarness.h"
@@ -93,9 +94,15 @@ TEST(FlattenISOCharactersFilter, SpellsLatin1InAscii)
         std::string in;
         std::string out;
     } cases[] = {
-        {"sharp s in a word", "Stra\xDF" "e", "Strasse"},
+        {"sharp s in a word",
+         "Stra\xDF"
+         "e",
+         "Strasse"},
         {"soft hyphen removed", "Ge\xADnie", "Genie"},
-        {"no-break space", "a\xA0" "b", "a b"},
+        {"no-break space",
+         "a\xA0"
+         "b",
+         "a b"},
         {"copyright sign", "\xA9 1900", "(C) 1900"},
         {"0x80 to 0x9F untouched", "\x80\x9F", "\x80\x9F"},
         {"plain text untouched", "plain, text.", "plain, text."},
@@ -111,9 +118,9 @@ TEST(FlattenISOCharactersFilter, WholeTable)
 {
     std::string all;
     for (int b = 0xA0; b <= 0xFF; b++) all += static_cast<char>(b);
-    const std::string expected = std::string(" !centsGBP$JPY|Sec.''(C)a<<NOT(R)-") +
-                                 "o+/-^2^3'muPP..,^1o>>1/41/23/4?" + "AAAAAAAeCEEEEIIII" +
-                                 "ThNOOOOOxOUUUUYThss" + "aaaaaaaeceeeeiiii" + "thnooooo/ouuuuythy";
+    const std::string expected = std::string(" !centsGBP$JPY|Sec.''(C)a<<NOT(R)-") + "o+/-^2^3'muPP..,^1o>>1/41/23/4?" +
+                                 "AAAAAAAeCEEEEIIII" + "ThNOOOOOxOUUUUYThss" + "aaaaaaaeceeeeiiii" +
+                                 "thnooooo/ouuuuythy";
     flattenISOCharactersFilter flatten;
     EXPECT_EQ(through(flatten, {all}), lines{expected});
     for (const char* text : flattenISO)
@@ -125,7 +132,11 @@ TEST(Utf8DecodingFilter, SkipsTheMarkOfTheFirstLineOnlyAndNumbersItsMessagesByTh
     std::ostringstream log;
     diagnostics messages(log);
     utf8DecodingFilter stage(messages);
-    const lines out = through(stage, {"\xEF\xBB\xBF" "caf\xC3\xA9\r", "\xEF\xBB\xBFx\r", "\xE2\x80\x9C" "A\xE2\x80\x9D \xE4\xB8\xAD",
+    const lines out = through(stage, {"\xEF\xBB\xBF"
+                                      "caf\xC3\xA9\r",
+                                      "\xEF\xBB\xBFx\r",
+                                      "\xE2\x80\x9C"
+                                      "A\xE2\x80\x9D \xE4\xB8\xAD",
                                       "caf\xE9\r", ""});
     EXPECT_EQ(out, (lines{"caf\xE9", "x", "\"A\" ?", "caf\xE9", ""}));
     EXPECT_EQ(log.str(), "3: Character U+4E2D has no ISO 8859-1 form; written as ?.\n"

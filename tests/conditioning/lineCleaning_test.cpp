@@ -1,8 +1,8 @@
 // Trimming, tab stops and the removal of special command lines.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "conditioning/lineCleaning.h"
 #include "stageHarness.h"
@@ -20,7 +20,10 @@ struct textCase {
     std::string out;
 };
 
-std::string blanks(std::size_t n) { return std::string(n, ' '); }
+std::string blanks(std::size_t n)
+{
+    return std::string(n, ' ');
+}
 
 }  // namespace
 

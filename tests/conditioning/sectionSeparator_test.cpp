@@ -1,10 +1,10 @@
 // Routing of prologue, body and epilogue, and the one end of input that each
 // distinct destination must receive.
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "conditioning/sectionSeparator.h"
 #include "stageHarness.h"
@@ -67,7 +67,9 @@ TEST(SectionSeparatorSquid, RoutesSectionsAndEndsEachDestinationOnce)
         {"two, epilogue only", {"p", SEP, "b", SEP, "e"}, EpilogueOnly, {"B b", "B eof", "E e", "E eof"}},
         {"two, empty sections", {SEP, SEP}, Both, {"P eof", "B eof", "E eof"}},
         // A third separator is an ordinary epilogue line.
-        {"three, both", {"p", SEP, "b", SEP, "e", SEP, "f"}, Both,
+        {"three, both",
+         {"p", SEP, "b", SEP, "e", SEP, "f"},
+         Both,
          {"P p", "P eof", "B b", "B eof", "E e", "E " + SEP, "E f", "E eof"}},
         {"three, shared", {SEP, "b", SEP, SEP}, Shared, {"B b", "B eof", "P " + SEP, "P eof"}},
     };
@@ -101,9 +103,8 @@ TEST(SectionSeparatorSquid, CountsEveryLineItForwards)
 // its end; not for an empty text, nor once a separator has been seen.
 TEST(SectionSeparatorSquid, ReportsATextWithoutSeparatorOnce)
 {
-    const std::string message =
-        "No separator line: the whole text was read as prologue; nothing to typeset. "
-        "Use --import to lay out a downloaded etext.\n";
+    const std::string message = "No separator line: the whole text was read as prologue; nothing to typeset. "
+                                "Use --import to lay out a downloaded etext.\n";
     struct reportCase {
         const char* what;
         lines input;

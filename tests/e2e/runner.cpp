@@ -277,7 +277,9 @@ int main(int argc, char** argv)
                 failures++;
             }
     }
-    if (failures == 0) fs::remove_all(scratch);
-    else std::cout << "(results kept in " << scratch << ")\n";
+    if (failures == 0)
+        fs::remove_all(scratch);
+    else
+        std::cout << "(results kept in " << scratch << ")\n";
     return failures == 0 ? 0 : 1;
 }

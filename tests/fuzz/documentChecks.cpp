@@ -62,7 +62,7 @@ std::string excerpt(const std::string& text, std::size_t position)
     return "\"" + shown + "\"";
 }
 
-} // namespace
+}  // namespace
 
 std::string checkLaTeX(const std::string& d)
 {
@@ -89,8 +89,8 @@ std::string checkLaTeX(const std::string& d)
         if (c == '}') {
             if (braces.empty()) return problem(lines, i, "\"}\" closes no group");
             if (!environments.empty() && braces.size() == environments.back().braces)
-                return problem(lines, i, "\"}\" closes a group opened outside \\begin{" +
-                                             environments.back().name + "}");
+                return problem(lines, i,
+                               "\"}\" closes a group opened outside \\begin{" + environments.back().name + "}");
             braces.pop_back();
             i++;
             continue;
@@ -148,11 +148,13 @@ std::string checkLaTeX(const std::string& d)
             if (environments.empty()) return problem(lines, i, "\\end{" + name + "} ends no environment");
             const environment& open = environments.back();
             if (open.name != name)
-                return problem(lines, i, "\\end{" + name + "} ends \\begin{" + open.name + "} of line " +
-                                             std::to_string(lines.at(open.at)));
+                return problem(lines, i,
+                               "\\end{" + name + "} ends \\begin{" + open.name + "} of line " +
+                                   std::to_string(lines.at(open.at)));
             if (braces.size() != open.braces)
-                return problem(lines, i, "\\end{" + name + "} inside a group opened on line " +
-                                             std::to_string(lines.at(braces.back())));
+                return problem(lines, i,
+                               "\\end{" + name + "} inside a group opened on line " +
+                                   std::to_string(lines.at(braces.back())));
             environments.pop_back();
         }
         i = close + 1;
@@ -167,14 +169,13 @@ namespace {
 
 // Elements of HTML 3.2 that have no end tag, and those whose end tag may
 // be left out.
-const std::set<std::string> emptyElements = {"area", "base", "basefont", "br",    "hr",   "img",
-                                             "input", "isindex", "link",  "meta", "param"};
-const std::set<std::string> optionalEnd = {"p",  "li", "dt",     "dd",   "tr",  "td",
-                                           "th", "option", "html", "head", "body"};
+const std::set<std::string> emptyElements = {"area",  "base",    "basefont", "br",   "hr",   "img",
+                                             "input", "isindex", "link",     "meta", "param"};
+const std::set<std::string> optionalEnd = {"p", "li", "dt", "dd", "tr", "td", "th", "option", "html", "head", "body"};
 // Block elements, whose start ends an open paragraph.
-const std::set<std::string> blocks = {"p",     "h1",  "h2",     "h3",  "h4",      "h5",   "h6",
-                                      "ul",    "ol",  "dir",    "menu", "pre",    "dl",   "div",
-                                      "center", "blockquote", "form", "isindex", "hr", "table", "address"};
+const std::set<std::string> blocks = {"p",      "h1",         "h2",   "h3",      "h4",  "h5",    "h6",
+                                      "ul",     "ol",         "dir",  "menu",    "pre", "dl",    "div",
+                                      "center", "blockquote", "form", "isindex", "hr",  "table", "address"};
 
 bool isNameCharacter(char c)
 {
@@ -193,7 +194,7 @@ std::string lower(std::string s)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 std::string checkHTML(const std::string& d, bool blocksEndParagraphs)
 {
@@ -277,12 +278,14 @@ std::string checkHTML(const std::string& d, bool blocksEndParagraphs)
         const std::size_t tagEnd = p + 1;
         if (closing) {
             if (emptyElements.count(name)) return problem(lines, i, "end tag of empty element " + name);
-            const auto match = std::find_if(open.rbegin(), open.rend(), [&name](const element& e) { return e.name == name; });
+            const auto match =
+                std::find_if(open.rbegin(), open.rend(), [&name](const element& e) { return e.name == name; });
             if (match == open.rend()) return problem(lines, i, "</" + name + "> closes no element");
             closeWhile([&name](const std::string& top) { return top != name; });
             if (open.back().name != name)
-                return problem(lines, i, "</" + name + "> while <" + open.back().name + "> of line " +
-                                             std::to_string(lines.at(open.back().at)) + " is open");
+                return problem(lines, i,
+                               "</" + name + "> while <" + open.back().name + "> of line " +
+                                   std::to_string(lines.at(open.back().at)) + " is open");
             open.pop_back();
             i = tagEnd;
             continue;
@@ -292,7 +295,8 @@ std::string checkHTML(const std::string& d, bool blocksEndParagraphs)
             // An open paragraph, with only elements that may be left open
             // above it.
             auto paragraph = open.rbegin();
-            while (paragraph != open.rend() && paragraph->name != "p" && optionalEnd.count(paragraph->name)) ++paragraph;
+            while (paragraph != open.rend() && paragraph->name != "p" && optionalEnd.count(paragraph->name))
+                ++paragraph;
             if (paragraph != open.rend() && paragraph->name == "p") open.erase(std::next(paragraph).base(), open.end());
         }
         if (name == "tr") closeWhile([](const std::string& top) { return top == "td" || top == "th" || top == "tr"; });
@@ -304,7 +308,8 @@ std::string checkHTML(const std::string& d, bool blocksEndParagraphs)
         i = tagEnd;
         if (name == "style" || name == "script") {
             std::size_t end = d.find("</", i);
-            while (end != std::string::npos && lower(d.substr(end + 2, name.size())) != name) end = d.find("</", end + 2);
+            while (end != std::string::npos && lower(d.substr(end + 2, name.size())) != name)
+                end = d.find("</", end + 2);
             if (end == std::string::npos) return problem(lines, i, "<" + name + "> never closed");
             i = end;
         }
@@ -327,11 +332,12 @@ std::string checkPalm(const std::string& d, bool passageEnds)
     auto allClosed = [&](std::size_t position, const std::string& where) -> std::string {
         for (std::size_t k = 0; k < openAt.size(); k++)
             if (openAt[k] != std::string::npos)
-                return problem(lines, position, toggleName(k) + " opened on line " +
-                                                    std::to_string(lines.at(openAt[k])) + " is still open " + where);
+                return problem(lines, position,
+                               toggleName(k) + " opened on line " + std::to_string(lines.at(openAt[k])) +
+                                   " is still open " + where);
         if (linkAt != std::string::npos)
-            return problem(lines, position, "link opened on line " + std::to_string(lines.at(linkAt)) +
-                                                " is still open " + where);
+            return problem(lines, position,
+                           "link opened on line " + std::to_string(lines.at(linkAt)) + " is still open " + where);
         return "";
     };
     // Skips an argument ="..." at P; false when there is none.
@@ -403,4 +409,4 @@ std::string checkPalm(const std::string& d, bool passageEnds)
     return allClosed(n, "at the end of the document");
 }
 
-} // namespace documentChecks
+}  // namespace documentChecks

@@ -30,4 +30,4 @@ std::string checkHTML(const std::string& document, bool blocksEndParagraphs = tr
 // passageEnds is set, at every empty line, where a passage ends.
 std::string checkPalm(const std::string& document, bool passageEnds = true);
 
-} // namespace documentChecks
+}  // namespace documentChecks

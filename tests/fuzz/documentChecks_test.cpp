@@ -1,15 +1,16 @@
 // The document checks of the fuzz target: each must pass what quirn writes
 // for a sound book and name the first fault of a broken document.
-#include <gtest/gtest.h>
+#include <dirent.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <stdlib.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "documentChecks.h"
 
@@ -93,10 +94,9 @@ TEST(DocumentChecksTest, HTMLNestsAndQuotesAndEscapes)
 
 TEST(DocumentChecksTest, PalmClosesTogglesAndLinksAtPassageEnds)
 {
-    const std::string sound =
-        "\\v Translated by quirn\\v\n\\vTITLE=\"T\"\\v\n\\c\\bT\\b\n\\c\n\n\\x\\bI: A\\b\\x\n\n"
-        "A \\iword\\i, \\a233 and \\\\ and a note\\Q=\"b1\"\\q=\"#f1\"[1]\\q\n\n\\tquoted\\t\n\n"
-        "\\x\\a185 \\a178\\x\n\\p\\Q=\"f1\"\n\\b1.\\b  note\n\\c\\l\\q=\"#b1\"<<<\\q\\l\n\\c\n\n";
+    const std::string sound = "\\v Translated by quirn\\v\n\\vTITLE=\"T\"\\v\n\\c\\bT\\b\n\\c\n\n\\x\\bI: A\\b\\x\n\n"
+                              "A \\iword\\i, \\a233 and \\\\ and a note\\Q=\"b1\"\\q=\"#f1\"[1]\\q\n\n\\tquoted\\t\n\n"
+                              "\\x\\a185 \\a178\\x\n\\p\\Q=\"f1\"\n\\b1.\\b  note\n\\c\\l\\q=\"#b1\"<<<\\q\\l\n\\c\n\n";
     EXPECT_EQ(checkPalm(sound), "");
     const badCase cases[] = {
         {"\\iopen\n\nnext\\i\n", "line 2: \\i opened on line 1 is still open where its passage ends"},
@@ -150,7 +150,7 @@ TEST(DocumentChecksTest, SampleBookPassesInEveryFormat)
     std::system(("rm -rf " + folder).c_str());
 }
 
-} // namespace
+}  // namespace
 
 // Real books, with their unbalanced brackets and underscores: every
 // document closes what it opens, at every passage end.
@@ -176,10 +176,10 @@ TEST(DocumentChecksTest, CorpusBooksPassInEveryFormat)
     for (const std::string& book : books) {
         SCOPED_TRACE(book);
         const std::string out = folder + "/" + book.substr(0, book.size() - 4);
-        const std::string command = "mkdir -p " + out + " && cd " + out + " && " + QUIRN_BINARY + " --palm " +
-                                    corpus + "/" + book + " book.pml 2>/dev/null && " + QUIRN_BINARY + " --latex " +
-                                    corpus + "/" + book + " book.tex 2>/dev/null && " + QUIRN_BINARY + " --html " +
-                                    corpus + "/" + book + " book 2>/dev/null";
+        const std::string command = "mkdir -p " + out + " && cd " + out + " && " + QUIRN_BINARY + " --palm " + corpus +
+                                    "/" + book + " book.pml 2>/dev/null && " + QUIRN_BINARY + " --latex " + corpus +
+                                    "/" + book + " book.tex 2>/dev/null && " + QUIRN_BINARY + " --html " + corpus +
+                                    "/" + book + " book 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         EXPECT_EQ(checkPalm(read(out + "/book.pml")), "");
         EXPECT_EQ(checkLaTeX(read(out + "/book.tex")), "");

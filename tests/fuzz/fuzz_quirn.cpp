@@ -121,21 +121,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (mode) {
     case 0: args.push_back("--latex"); break;
     case 1: args.push_back("--html"); break;
-    case 2: args.push_back("--html"); args.push_back("--single-file"); break;
+    case 2:
+        args.push_back("--html");
+        args.push_back("--single-file");
+        break;
     case 3: args.push_back("--palm"); break;
     case 4: args.push_back("--clean"); break;
     case 5: args.push_back("--check"); break;
     case 6: args.push_back("--epub"); break;
     }
     if (flags & 0x01) args.push_back("--french-punctuation");
-    if (flags & 0x02) { args.push_back("--babel"); args.push_back("french"); }
+    if (flags & 0x02) {
+        args.push_back("--babel");
+        args.push_back("french");
+    }
     if (flags & 0x04) args.push_back("--ascii-only");
     if (flags & 0x08) args.push_back("--special-strip");
     if (flags & 0x10) args.push_back("--flatten-iso");
     // The two foreign character sets exclude each other: the high bit of the
     // mode byte chooses which one this flag means.
     if (flags & 0x20) args.push_back(data[0] & 0x80 ? "--utf8" : "--dos-characters");
-    if (flags & 0x40) { args.push_back("--debug-parser"); args.push_back("parser.log"); }
+    if (flags & 0x40) {
+        args.push_back("--debug-parser");
+        args.push_back("parser.log");
+    }
     if (flags & 0x80) {
         args.push_back("--save-prologue");
         args.push_back("prologue.txt");

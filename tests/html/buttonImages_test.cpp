@@ -1,12 +1,12 @@
 // The navigation button images: each array is a GIF87a file of the fixed
 // structure, and decoding it gives exactly the button and arrow drawn here.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "html/buttonImages.h"
 
@@ -36,7 +36,10 @@ decodedGIF decode(const unsigned char* data, std::size_t length)
         EXPECT_LT(p, length) << "read past the end";
         return p < length ? data[p++] : 0;
     };
-    auto word = [&]() { int low = byte(); return low | (byte() << 8); };
+    auto word = [&]() {
+        int low = byte();
+        return low | (byte() << 8);
+    };
 
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), 6), "GIF87a");
     p = 6;
@@ -130,9 +133,9 @@ decodedGIF decode(const unsigned char* data, std::size_t length)
     for (const auto& pass : passes)
         for (int y = pass[0]; y < image.height; y += pass[1]) rowOrder.push_back(y);
     for (std::size_t i = 0; i < rowOrder.size(); i++)
-        image.indices[static_cast<std::size_t>(rowOrder[i])].assign(
-            pixels.begin() + static_cast<long>(i) * image.width,
-            pixels.begin() + static_cast<long>(i + 1) * image.width);
+        image.indices[static_cast<std::size_t>(rowOrder[i])].assign(pixels.begin() + static_cast<long>(i) * image.width,
+                                                                    pixels.begin() +
+                                                                        static_cast<long>(i + 1) * image.width);
     return image;
 }
 
@@ -141,12 +144,12 @@ decodedGIF decode(const unsigned char* data, std::size_t length)
 std::vector<std::string> buttonRows()
 {
     std::vector<std::string> runs = {
-        "L1 G1 S29 G1", "G1 L1 G30", "S1 G1 L1 W1 L25 G2 S1", "S1 G1 W24 L2 G2 S1 D1",
-        "S1 G1 L1 W2 G24 S1 D2", "S1 G1 L1 W1 G24 S2 D2",
+        "L1 G1 S29 G1",          "G1 L1 G30", "S1 G1 L1 W1 L25 G2 S1", "S1 G1 W24 L2 G2 S1 D1", "S1 G1 L1 W2 G24 S1 D2",
+        "S1 G1 L1 W1 G24 S2 D2",
     };
     for (int y = 6; y <= 25; y++) runs.push_back("S1 G1 L1 W1 G25 S2 D1");
-    for (const char* r : {"S1 G1 L2 G24 S3 D1", "S1 G1 L2 G24 S2 D2", "S1 G1 L1 G2 S1 G20 S2 D1 S1 D2",
-                          "S1 G3 S25 D3", "S1 G2 S1 D2 S21 D5", "G2 S1 D29"})
+    for (const char* r : {"S1 G1 L2 G24 S3 D1", "S1 G1 L2 G24 S2 D2", "S1 G1 L1 G2 S1 G20 S2 D1 S1 D2", "S1 G3 S25 D3",
+                          "S1 G2 S1 D2 S21 D5", "G2 S1 D29"})
         runs.push_back(r);
     std::vector<std::string> rows;
     for (const std::string& row : runs) {
@@ -184,15 +187,19 @@ struct buttonCase {
 
 TEST(buttonImages, decodeToTheButtonsDrawn)
 {
-    const std::map<char, rgb> normal = {{'W', {0xFF, 0xFF, 0xFF}}, {'L', {0xE6, 0xE6, 0xFA}}, {'G', {0xBE, 0xBE, 0xBE}},
-                                        {'S', {0x70, 0x80, 0x90}}, {'D', {0x2F, 0x4F, 0x4F}}, {'B', {0x00, 0x00, 0xFF}}};
-    const std::map<char, rgb> greyed = {{'W', {0xFF, 0xFF, 0xFF}}, {'L', {0xE0, 0xE0, 0xF8}}, {'G', {0xB8, 0xB8, 0xB8}},
-                                        {'S', {0x70, 0x80, 0x90}}, {'D', {0x28, 0x48, 0x48}}, {'B', {0xD8, 0xD8, 0xD8}}};
+    const std::map<char, rgb> normal = {{'W', {0xFF, 0xFF, 0xFF}}, {'L', {0xE6, 0xE6, 0xFA}},
+                                        {'G', {0xBE, 0xBE, 0xBE}}, {'S', {0x70, 0x80, 0x90}},
+                                        {'D', {0x2F, 0x4F, 0x4F}}, {'B', {0x00, 0x00, 0xFF}}};
+    const std::map<char, rgb> greyed = {{'W', {0xFF, 0xFF, 0xFF}}, {'L', {0xE0, 0xE0, 0xF8}},
+                                        {'G', {0xB8, 0xB8, 0xB8}}, {'S', {0x70, 0x80, 0x90}},
+                                        {'D', {0x28, 0x48, 0x48}}, {'B', {0xD8, 0xD8, 0xD8}}};
     const std::string normalOrder = "LGDWSB", greyedOrder = "DBGLWS";
 
     const buttonCase cases[] = {
-        {"next", d_next, d_next_length, 'R', false},       {"prev", d_prev, d_prev_length, 'L', false},
-        {"up", d_up, d_up_length, 'U', false},             {"next_gr", d_next_gr, d_next_gr_length, 'R', true},
+        {"next", d_next, d_next_length, 'R', false},
+        {"prev", d_prev, d_prev_length, 'L', false},
+        {"up", d_up, d_up_length, 'U', false},
+        {"next_gr", d_next_gr, d_next_gr_length, 'R', true},
         {"prev_gr", d_prev_gr, d_prev_gr_length, 'L', true},
     };
     for (const buttonCase& c : cases) {

@@ -1,13 +1,13 @@
 // The text operations of the HTML generator that need no files: escaping,
 // inline translation and the small string utilities, plus the generator's
 // refusals.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "html/htmlGenerator.h"
 

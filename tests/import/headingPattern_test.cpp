@@ -1,8 +1,8 @@
 // A heading expression from the command line is judged before the run
 // starts, in words of quirn's own.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "import/importer.h"
 

@@ -2,13 +2,13 @@
 // .etx beside each: the same title and author, the same number of chapters
 // for most, every word kept in order, no prose turned ragged, and a layout
 // that the body parser reads as intended.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "conditioning/sectionSeparator.h"
 #include "import/importRules.h"
@@ -22,9 +22,15 @@ using namespace quirn::importRules;
 
 const std::string corpusDir = std::string(QUIRN_SOURCE_DIR) + "/../shared/corpus";
 
-const char* const books[] = {"alice-in-wonderland",       "beggars-opera",       "complete-angler",
-                             "critical-historical-essays", "devils-dictionary",   "entre-nous",
-                             "infantry-drill-regulations", "paradise-lost",       "pride-and-prejudice",
+const char* const books[] = {"alice-in-wonderland",
+                             "beggars-opera",
+                             "complete-angler",
+                             "critical-historical-essays",
+                             "devils-dictionary",
+                             "entre-nous",
+                             "infantry-drill-regulations",
+                             "paradise-lost",
+                             "pride-and-prejudice",
                              "war-and-peace"};
 
 bool readLines(const std::string& path, std::vector<std::string>& lines)
@@ -58,10 +64,12 @@ titlePage titlePageOf(const std::vector<std::string>& body)
     titlePage page;
     std::vector<std::string> title, author;
     std::size_t i = 0;
-    while (i < body.size() && etextBodyParserFilter::classifyLine(body[i]) == bodyState::Centred) title.push_back(body[i++]);
+    while (i < body.size() && etextBodyParserFilter::classifyLine(body[i]) == bodyState::Centred)
+        title.push_back(body[i++]);
     if (i == body.size() || etextBodyParserFilter::classifyLine(body[i]) != bodyState::TitleMark) return page;
     ++i;
-    while (i < body.size() && etextBodyParserFilter::classifyLine(body[i]) == bodyState::Centred) author.push_back(body[i++]);
+    while (i < body.size() && etextBodyParserFilter::classifyLine(body[i]) == bodyState::Centred)
+        author.push_back(body[i++]);
     page.title = joinedWords(title);
     page.author = joinedWords(author);
     page.lines = i;
@@ -176,8 +184,7 @@ TEST_P(corpusBook, everyWordIsKeptInOrder)
         addWords(line, outWords);
     }
     ASSERT_EQ(outWords.size(), rawWords.size());
-    for (std::size_t i = 0; i < rawWords.size(); ++i)
-        ASSERT_EQ(outWords[i], rawWords[i]) << "word " << i;
+    for (std::size_t i = 0; i < rawWords.size(); ++i) ASSERT_EQ(outWords[i], rawWords[i]) << "word " << i;
 }
 
 // The raw paragraphs of full lines, some of them starting with one stray
@@ -213,7 +220,8 @@ TEST_P(corpusBook, noProseParagraphIsRaggedBecauseOfAStrayBlank)
     for (const auto& paragraph : strayBlankParagraphs(r.raw)) {
         auto found = laidOut.find(paragraph.first);
         ASSERT_NE(found, laidOut.end()) << paragraph.first;
-        EXPECT_EQ(found->second, bodyState::Text) << "paragraph at raw line " << paragraph.second + 1 << ": " << paragraph.first;
+        EXPECT_EQ(found->second, bodyState::Text)
+            << "paragraph at raw line " << paragraph.second + 1 << ": " << paragraph.first;
     }
     // And no ragged passage is made of full lines throughout.
     const std::vector<std::string> body = bodyOf(r.result.lines);

@@ -1,12 +1,12 @@
 // The rules of the import one by one, on small cases, and the whole import
 // on small books whose layout the body parser must read as intended.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "conditioning/sectionSeparator.h"
 #include "import/importRules.h"
@@ -52,7 +52,10 @@ TEST(importCleaning, carriageReturnsTabsAndTrailingBlanksGo)
     EXPECT_TRUE(tab.trailingBlank);
 
     // No-break spaces become blanks; other bytes from 0x80 up are text.
-    const cleanedLine latin = cleanLine("\xA0\xA0" "caf\xE9\xA0" "au\xA0" "lait\xA0\x85");
+    const cleanedLine latin = cleanLine("\xA0\xA0"
+                                        "caf\xE9\xA0"
+                                        "au\xA0"
+                                        "lait\xA0\x85");
     EXPECT_EQ(latin.text, "  caf\xE9 au lait \x85");
     EXPECT_TRUE(latin.noBreakSpace);
     EXPECT_FALSE(latin.trailingBlank);
@@ -83,11 +86,17 @@ TEST(importLicence, markersOfStartAndEnd)
 
 TEST(importLicence, sectionsAroundTheBody)
 {
-    const lines book = {"Title: X", "",
+    const lines book = {"Title: X",
+                        "",
                         "***START OF THE PROJECT GUTENBERG EBOOK INFANTRY DRILL REGULATIONS, UNITED",
-                        "STATES ARMY, 1911***", "", "Body.", "",
-                        "End of the Project Gutenberg EBook of X", "",
-                        "*** END OF THIS PROJECT GUTENBERG EBOOK X ***", "licence"};
+                        "STATES ARMY, 1911***",
+                        "",
+                        "Body.",
+                        "",
+                        "End of the Project Gutenberg EBook of X",
+                        "",
+                        "*** END OF THIS PROJECT GUTENBERG EBOOK X ***",
+                        "licence"};
     const bookSections s = findSections(book);
     EXPECT_TRUE(s.startMarker);
     EXPECT_TRUE(s.endMarker);
@@ -103,8 +112,12 @@ TEST(importLicence, sectionsAroundTheBody)
 
 TEST(importLicence, titleAndAuthorFieldsWithTheirContinuationLines)
 {
-    const lines header = {"Title: The Beggar's Opera", "       to which is prefixed the Musick", "",
-                          "Author: John Gay", "", "Editor: Someone"};
+    const lines header = {"Title: The Beggar's Opera",
+                          "       to which is prefixed the Musick",
+                          "",
+                          "Author: John Gay",
+                          "",
+                          "Editor: Someone"};
     const headerFields fields = readHeaderFields(header, header.size());
     EXPECT_EQ(fields.title, (lines{"The Beggar's Opera", "to which is prefixed the Musick"}));
     EXPECT_EQ(fields.author, (lines{"John Gay"}));
@@ -115,9 +128,9 @@ TEST(importLicence, titleAndAuthorFieldsWithTheirContinuationLines)
 
 TEST(importTitle, repeatsOfTheTitleAndAuthorAreDropped)
 {
-    std::vector<block> body = blocksOf({"Produced by Someone", "", "  The", "  BEGGAR'S", "  OPERA.", "",
-                                        "OR, THE MUSICK", "", "By", "", "JOHN GAY.", "",
-                                        "A first paragraph that mentions The Beggar's Opera."});
+    std::vector<block> body =
+        blocksOf({"Produced by Someone", "", "  The", "  BEGGAR'S", "  OPERA.", "", "OR, THE MUSICK", "", "By", "",
+                  "JOHN GAY.", "", "A first paragraph that mentions The Beggar's Opera."});
     std::vector<std::size_t> dropped;
     dropRepeats(body, body.size(), repeatKeys({"The Beggar's Opera", "to which is prefixed the Musick"}, {"John Gay"}),
                 dropped);
@@ -129,8 +142,8 @@ TEST(importTitle, repeatsOfTheTitleAndAuthorAreDropped)
 
 TEST(importTitle, theLongestRepeatWinsAndOnlyBeforeTheLimit)
 {
-    std::vector<block> body = blocksOf({"Infantry Drill Regulations", "", "UNITED STATES ARMY", "", "1911", "",
-                                        "Text.", "", "INFANTRY DRILL REGULATIONS"});
+    std::vector<block> body = blocksOf({"Infantry Drill Regulations", "", "UNITED STATES ARMY", "", "1911", "", "Text.",
+                                        "", "INFANTRY DRILL REGULATIONS"});
     std::vector<std::size_t> dropped;
     dropRepeats(body, 4, repeatKeys({"Infantry Drill Regulations, United States Army, 1911"}, {}), dropped);
     EXPECT_EQ(dropped, (std::vector<std::size_t>{0, 2, 4}));
@@ -191,7 +204,9 @@ TEST(importHeadings, theUsualForms)
         {"Part Mix", false, "", ""},
         {"Book IIII", false, "", ""},
         {"PART I--_Drill._                                  Paragraph.", false, "", ""},
-        {"II. Papa se f\xE2" "che.", false, "", ""},
+        {"II. Papa se f\xE2"
+         "che.",
+         false, "", ""},
         {"1805", false, "", ""},
         {"ABASEMENT, n.  A decent and customary mental attitude", false, "", ""},
     };
@@ -207,9 +222,14 @@ TEST(importHeadings, theUsualForms)
 
 TEST(importHeadings, unnumberedHeadingsAreTheirOwnName)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"PREFACE.", "PREFACE"}, {"Introduction", "Introduction"}, {"CONTENTS", "CONTENTS"},
-        {"INDEX.", "INDEX"},     {"PR\xC9" "FACE.", "PR\xC9" "FACE"}};
+    const std::pair<const char*, const char*> cases[] = {{"PREFACE.", "PREFACE"},
+                                                         {"Introduction", "Introduction"},
+                                                         {"CONTENTS", "CONTENTS"},
+                                                         {"INDEX.", "INDEX"},
+                                                         {"PR\xC9"
+                                                          "FACE.",
+                                                          "PR\xC9"
+                                                          "FACE"}};
     for (const auto& c : cases) {
         const headingLine h = matchHeading(c.first);
         EXPECT_TRUE(h.matched) << c.first;
@@ -304,8 +324,8 @@ TEST(importHeadings, aTableOfContentsIsNoRunOfChapters)
     EXPECT_EQ(kinds(unitsOf({"BOOK ONE: 1805", "", "CHAPTER I", "", "Text."})), "HHP");
     // With no text between the table and the book, the table ends where its
     // first entries come round again.
-    EXPECT_EQ(kinds(unitsOf({"CONTENTS", "", "BOOK ONE: 1805", "", "CHAPTER I", "", "CHAPTER II", "",
-                             "BOOK ONE: 1805", "", "CHAPTER I", "", "Text."})),
+    EXPECT_EQ(kinds(unitsOf({"CONTENTS", "", "BOOK ONE: 1805", "", "CHAPTER I", "", "CHAPTER II", "", "BOOK ONE: 1805",
+                             "", "CHAPTER I", "", "Text."})),
               "HCCCHHP");
 }
 
@@ -337,9 +357,12 @@ TEST(importParagraphs, theShapeOfARunGivesItsLayout)
          runLayout::Ragged},
         {"a letter's close", {"Yours truly,", "John Smith"}, runLayout::Ragged},
         {"indented prose", {"    " + full, "    " + full, "    " + full}, runLayout::Quotation},
-        {"indented verse", {"  Through all the Employments of Life", "    Each Neighbour abuses his Brother;",
-                            "  Whore and Rogue they call Husband and Wife:"}, runLayout::Ragged},
-        {"centred", {"                              ENTRE NOUS.", "                         LECTURES FRANCAISES"},
+        {"indented verse",
+         {"  Through all the Employments of Life", "    Each Neighbour abuses his Brother;",
+          "  Whore and Rogue they call Husband and Wife:"},
+         runLayout::Ragged},
+        {"centred",
+         {"                              ENTRE NOUS.", "                         LECTURES FRANCAISES"},
          runLayout::Centred},
         {"ornament", {"       *       *       *       *       *"}, runLayout::Centred},
         {"one short line indented two", {"  Au lecteur."}, runLayout::Ragged},
@@ -370,9 +393,8 @@ TEST(importParagraphs, tablesAndTheirRows)
     EXPECT_FALSE(isTableBlock(blockOf({"A line with   a gap in it", "and", "more", "lines"})));
     EXPECT_FALSE(isTableBlock(blockOf({"       *       *       *"})));
 
-    const lines rows = tableLines(
-        blockOf({"     I. THE BEGGAR       Frontispiece", "    II. MRS. PEACHUM    6", "  VIII. LOCKIT          82",
-                 "  -----------------------------"}));
+    const lines rows = tableLines(blockOf({"     I. THE BEGGAR       Frontispiece", "    II. MRS. PEACHUM    6",
+                                           "  VIII. LOCKIT          82", "  -----------------------------"}));
     EXPECT_EQ(rows, (lines{"  I. THE BEGGAR       Frontispiece", "    II. MRS. PEACHUM    6",
                            "  VIII. LOCKIT          82", " -----------------------------"}));
     EXPECT_EQ(layoutOf(rows.front()), bodyState::Table);
@@ -429,7 +451,8 @@ lines parsedOf(const lines& book)
     lines result;
     for (const auto& tag : sink.tags)
         if (flagOf(tag) == tagFlag::Body || flagOf(tag) == tagFlag::Void)
-            result.push_back(stateNames[tag[0] - 'A'] + (flagOf(tag) == tagFlag::Void ? "" : ": " + contentOf(tag.substr(2))));
+            result.push_back(stateNames[tag[0] - 'A'] +
+                             (flagOf(tag) == tagFlag::Void ? "" : ": " + contentOf(tag.substr(2))));
     return result;
 }
 
@@ -470,13 +493,13 @@ const lines downloaded = {
 TEST(importEtext, aDownloadedBookIsLaidOutToTypeset)
 {
     const importResult result = importEtext(downloaded);
-    EXPECT_EQ(parsedOf(result.lines),
-              (lines{"Begin text", "Title: Three Fables", "Author: A. Writer", "Chap num: CHAPTER I",
-                     "Chap name: The Fox",
-                     "Text: A fox that had been caught in a trap escaped at last, but had to leave",
-                     "Text: its tail behind; and it went about ashamed of the loss of it, until it",
-                     "Text: thought of a plan.", "Rag right: The tail is gone,", "Rag right: the fox is sly.",
-                     "Chap num: CHAPTER II", "Chap name: The Crow", "Text: A crow sat in a tree.", "End text"}));
+    EXPECT_EQ(
+        parsedOf(result.lines),
+        (lines{"Begin text", "Title: Three Fables", "Author: A. Writer", "Chap num: CHAPTER I", "Chap name: The Fox",
+               "Text: A fox that had been caught in a trap escaped at last, but had to leave",
+               "Text: its tail behind; and it went about ashamed of the loss of it, until it",
+               "Text: thought of a plan.", "Rag right: The tail is gone,", "Rag right: the fox is sly.",
+               "Chap num: CHAPTER II", "Chap name: The Crow", "Text: A crow sat in a tree.", "End text"}));
     const importReport& report = result.report;
     EXPECT_EQ(report.title, "Three Fables");
     EXPECT_EQ(report.author, "A. Writer");

@@ -1,11 +1,11 @@
 // The LaTeX generator's pure pieces: the quoting of text lines, with its
 // state carried from line to line, and the document it writes for tagged
 // line streams that the parser would not produce in a whole run.
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "latex/latexGenerator.h"
 #include "parser/taggedLine.h"
@@ -110,13 +110,18 @@ TEST_F(LaTeXGeneratorTest, QuotesTextByEachRuleInItsOrder)
         {"mathematics switches the text rules off",
          {"\\(x_1^{2} < y | [a] -- ... \"q\"\\) _i_"},
          {"\\(x_1^{2} < y | [a] -- ... \"q\"\\) {\\it i}"}},
-        {"mathematics still escapes $&%# and writes the tilde", {"\\(a$b&c%d#e~f\\)"}, {"\\(a\\$b\\&c\\%d\\#e\\verb+~+f\\)"}},
+        {"mathematics still escapes $&%# and writes the tilde",
+         {"\\(a$b&c%d#e~f\\)"},
+         {"\\(a\\$b\\&c\\%d\\#e\\verb+~+f\\)"}},
         {"mathematics carries over lines", {"\\(a_1", "b_2\\) _c_"}, {"\\(a_1", "b_2\\) {\\it c}"}},
         {"white-space controls are copied", {"a\tb\x0b"}, {"a\tb\x0b"}},
         {"other controls in caret notation", {std::string("\x01x\x1b\x1c", 4)}, {"\\verb+^A+x\\verb+^[+\\verb+^\\+"}},
         {"a zero byte", {std::string("a\0b", 3)}, {"a\\verb+^@+b"}},
         {"delete and C1 controls are dropped, the no-break space is a tie", {"a\x7f\x85\xa0z"}, {"a~z"}},
-        {"a no-break space in mathematics", {"\\(a\xa0" "b\\)"}, {"\\(a~b\\)"}},
+        {"a no-break space in mathematics",
+         {"\\(a\xa0"
+          "b\\)"},
+         {"\\(a~b\\)"}},
         {"Latin-1 in LaTeX forms", {"\xe9\xa3\xd0\xec\xbf"}, {"\\'{e}{\\pounds}Eth\\`{\\i}?`"}},
         {"Latin-1 inside mathematics is boxed", {"\\(a\xf7 \xe9\\)"}, {"\\(a\\mbox{$\\div$} \\mbox{\\'{e}}\\)"}},
         {"French punctuation is off by default", {"Quoi ? Non!"}, {"Quoi ? Non!"}},
@@ -126,23 +131,29 @@ TEST_F(LaTeXGeneratorTest, QuotesTextByEachRuleInItsOrder)
 TEST_F(LaTeXGeneratorTest, ABackslashNeverJoinsTheMarkupAfterIt)
 {
     runQuoteCases({
-        {"before a closing bracket", {"[\\]", "[/\\] x"},
+        {"before a closing bracket",
+         {"[\\]", "[/\\] x"},
          {"\\footnote{\\textbackslash{}}", "\\footnote{/\\textbackslash{}} x"}},
         {"before a stray bracket", {"a\\] b"}, {"a\\textbackslash{}] b"}, mismatch},
         {"before a bracket that opens no note", {"a\\["}, {"a\\textbackslash{}["}},
         {"a closing parenthesis outside mathematics, an opening one inside",
-         {"a \\) b \\(x \\( y\\)"}, {"a \\textbackslash{}) b \\(x \\backslash{}( y\\)"}},
-        {"before a note, blanks absorbed", {"\\[ab] \\ [c]"},
+         {"a \\) b \\(x \\( y\\)"},
+         {"a \\textbackslash{}) b \\(x \\backslash{}( y\\)"}},
+        {"before a note, blanks absorbed",
+         {"\\[ab] \\ [c]"},
          {"\\textbackslash{}\\footnote{ab} \\textbackslash{}\\footnote{c}"}},
-        {"before italics, a dash, a quote and a tilde", {"\\_a_ \\-- \\\" \\~"},
+        {"before italics, a dash, a quote and a tilde",
+         {"\\_a_ \\-- \\\" \\~"},
          {"\\textbackslash{}{\\it a} \\textbackslash{}--- \\textbackslash{}`` \\textbackslash{}\\verb+~+"}},
-        {"before a Latin-1 character and a no-break space", {"\\\xe9 \\\xa0"},
+        {"before a Latin-1 character and a no-break space",
+         {"\\\xe9 \\\xa0"},
          {"\\textbackslash{}\\'{e} \\textbackslash{}~"}},
         {"before the backslash that opens mathematics", {"\\\\(x\\)"}, {"\\textbackslash{}\\(x\\)"}},
         {"inside mathematics", {"\\(a\\~\\)"}, {"\\(a\\backslash{}\\verb+~+\\)"}},
         {"an escape the text already wrote", {"50\\% \\$1 \\{x\\} \\(\\#\\)"}, {"50\\% \\$1 \\{x\\} \\(\\#\\)"}},
         {"a command, a line break and a control space are the text's own",
-         {"\\emph x\\\\[y] \\ z\\"}, {"\\emph x\\\\\\footnote{y} \\ z\\"}},
+         {"\\emph x\\\\[y] \\ z\\"},
+         {"\\emph x\\\\\\footnote{y} \\ z\\"}},
     });
 }
 
@@ -152,8 +163,10 @@ TEST_F(LaTeXGeneratorTest, WritesTheArgumentFormsInsideFootnotes)
         {"tilde, caret and control byte in a note",
          {"a [b~c^d\x01]~"},
          {"a\\footnote{b\\textasciitilde{}c\\textasciicircum{}d\\textasciicircum{}A}\\verb+~+"}},
-        {"control letters that LaTeX reads specially", {std::string("[\x1c\x1e\x1f]", 5)},
-         {"\\footnote{\\textasciicircum{}\\textbackslash{}\\textasciicircum{}\\textasciicircum{}\\textasciicircum{}\\_}"}},
+        {"control letters that LaTeX reads specially",
+         {std::string("[\x1c\x1e\x1f]", 5)},
+         {"\\footnote{\\textasciicircum{}\\textbackslash{}\\textasciicircum{}\\textasciicircum{}\\textasciicircum{}\\_"
+          "}"}},
         {"mathematics inside a note", {"[\\(a~b\\)]"}, {"\\footnote{\\(a\\mbox{\\textasciitilde{}}b\\)}"}},
         {"a note open from an earlier line", {"[ab", "~]"}, {"\\footnote{ab", "\\textasciitilde{}}"}},
     });
@@ -165,7 +178,8 @@ TEST_F(LaTeXGeneratorTest, FrenchPunctuationTakesASmallTie)
     runQuoteCases({
         {"signs at a clause end",
          {"Quoi? Non! Ah: oui; bien?, fin?\tet?"},
-         {"Quoi{\\small~}? Non{\\small~}! Ah{\\small~}: oui{\\small~}; bien{\\small~}?, fin{\\small~}?\tet{\\small~}?"}},
+         {"Quoi{\\small~}? Non{\\small~}! Ah{\\small~}: oui{\\small~}; bien{\\small~}?, "
+          "fin{\\small~}?\tet{\\small~}?"}},
         {"before a guillemet", {"Oui?\xbb"}, {"Oui{\\small~}?{\\raisebox{0.3ex}{\\tiny~$\\gg$}}"}},
         {"not before a letter", {"a:b 12:30"}, {"a:b 12:30"}},
         {"not in mathematics", {"\\(f: x\\)"}, {"\\(f: x\\)"}},
@@ -178,8 +192,11 @@ TEST_F(LaTeXGeneratorTest, BabelCopiesLatin1)
     runQuoteCases({
         {"Latin-1 copied", {"caf\xe9 \xabOui\xbb"}, {"caf\xe9 \xabOui\xbb"}},
         {"the no-break space a tie, C1 controls still dropped", {"a\xa0\x85z"}, {"a~z"}},
-        {"characters the encoding takes only in mathematics", {"3\xd7" "4 \xb1\xb2 \\(a\xf7 b\\)"},
-         {"3$\xd7$" "4 $\xb1$$\xb2$ \\(a\xf7 b\\)"}},
+        {"characters the encoding takes only in mathematics",
+         {"3\xd7"
+          "4 \xb1\xb2 \\(a\xf7 b\\)"},
+         {"3$\xd7$"
+          "4 $\xb1$$\xb2$ \\(a\xf7 b\\)"}},
         {"text characters boxed inside mathematics", {"\\(\xe9\\)"}, {"\\(\\mbox{\xe9}\\)"}},
     });
 }
@@ -192,8 +209,8 @@ TEST_F(LaTeXGeneratorTest, RulesFireAfterAPlainRunOfAnyLength)
     struct form {
         const char* text;
         const char* latex;
-        const char* babelLatex;  // when the latin1 encoding writes it otherwise
-        const char* frenchLatex; // when French spacing writes it otherwise
+        const char* babelLatex;   // when the latin1 encoding writes it otherwise
+        const char* frenchLatex;  // when French spacing writes it otherwise
     };
     const std::vector<form> forms = {
         {" [n]", "\\footnote{n}", nullptr, nullptr},
@@ -218,7 +235,7 @@ TEST_F(LaTeXGeneratorTest, RulesFireAfterAPlainRunOfAnyLength)
                 const std::string prefix = run.substr(0, length);
                 for (const form& f : forms) {
                     SCOPED_TRACE(prefix + f.text + (babel ? " (babel)" : "") + (french ? " (French)" : ""));
-                    const char* latex = babel && f.babelLatex != nullptr    ? f.babelLatex
+                    const char* latex = babel && f.babelLatex != nullptr     ? f.babelLatex
                                         : french && f.frenchLatex != nullptr ? f.frenchLatex
                                                                              : f.latex;
                     rig r;
@@ -248,8 +265,7 @@ TEST_F(LaTeXGeneratorTest, AFaultySubstituteIsReportedTwice)
         SCOPED_TRACE(line);
         rig r;
         EXPECT_TRUE(r.generator.isSubstitution(line));
-        EXPECT_EQ(r.messages.str(),
-                  std::string("0: Invalid LaTeX Substitute special\n0: ") + line + "\n");
+        EXPECT_EQ(r.messages.str(), std::string("0: Invalid LaTeX Substitute special\n0: ") + line + "\n");
         EXPECT_EQ(r.generator.quoteLaTeXString("xa"), "xa");
     }
 }
@@ -272,17 +288,21 @@ std::vector<std::string> generate(const std::vector<std::string>& tagged, std::s
 TEST_F(LaTeXGeneratorTest, TableLinesReadAsInTheText)
 {
     testOptions.frenchPunctuation = true;
-    EXPECT_EQ(generate({"A-", "F-", "G-", "M{", "M   _a_ [b] -- ... ~^ |<> \"q\" $&%#{}\\(x\\) ?",
-                        "M  \x01\t\xe9\xbd\x85\xa0|", "M}", "I{", "I _i_ ?", "I}", "T-"}),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\frenchspacing", "\\date{}", "\\begin{document}", "",
-                                        "\\begin{verbatim}", "  _a_ [b] -- ... ~^ |<> \"q\" $&%#{}\\(x\\) ?",
-                                        " ^A\te1/2|", "\\end{verbatim}", "", "{\\it i} {\\small~}?",
-                                        "\\end{document}"}));
+    EXPECT_EQ(
+        generate({"A-", "F-", "G-", "M{", "M   _a_ [b] -- ... ~^ |<> \"q\" $&%#{}\\(x\\) ?",
+                  "M  \x01\t\xe9\xbd\x85\xa0|", "M}", "I{", "I _i_ ?", "I}", "T-"}),
+        (std::vector<std::string>{"\\documentclass{book}", "%", "\\frenchspacing", "\\date{}", "\\begin{document}", "",
+                                  "\\begin{verbatim}", "  _a_ [b] -- ... ~^ |<> \"q\" $&%#{}\\(x\\) ?", " ^A\te1/2|",
+                                  "\\end{verbatim}", "", "{\\it i} {\\small~}?", "\\end{document}"}));
 }
 
 TEST_F(LaTeXGeneratorTest, TableLinesWriteVerticalTabFormFeedAndReturnInCaretNotation)
 {
-    std::vector<std::string> out = generate({"A-", "F-", "G-", "M{", "M  a   \x0b" "b\tc\x0c" "d\re", "M}", "T-"});
+    std::vector<std::string> out = generate({"A-", "F-", "G-", "M{",
+                                             "M  a   \x0b"
+                                             "b\tc\x0c"
+                                             "d\re",
+                                             "M}", "T-"});
     ASSERT_GE(out.size(), 8u);
     EXPECT_EQ(out[out.size() - 3], " a   ^Kb\tc^Ld^Me");
 }
@@ -291,7 +311,10 @@ TEST_F(LaTeXGeneratorTest, TableKeepsLatin1UnderBabel)
 {
     testOptions.babel = true;
     testOptions.babelLanguage = "french";
-    std::vector<std::string> out = generate({"A-", "F-", "G-", "M{", "M   \xe9\xa0 x\xd7" "2", "M}", "T-"});
+    std::vector<std::string> out = generate({"A-", "F-", "G-", "M{",
+                                             "M   \xe9\xa0 x\xd7"
+                                             "2",
+                                             "M}", "T-"});
     ASSERT_EQ(out.size(), 12u);
     EXPECT_EQ(out[2], "\\usepackage[french]{babel}");
     EXPECT_EQ(out[9], "  \xe9 xx2");
@@ -300,16 +323,17 @@ TEST_F(LaTeXGeneratorTest, TableKeepsLatin1UnderBabel)
 TEST_F(LaTeXGeneratorTest, ClosesWhatIsOpenAtTheEndOfTheText)
 {
     std::string messages;
-    EXPECT_EQ(generate({"A-", "F-", "G-", "J{", "J _it [note \\(x", "T-"}, &messages),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}", "", "\\begin{quote}",
-                                        "{\\it it\\footnote{note \\(x", "\\)}}", "\\end{quote}", "\\end{document}"}));
+    EXPECT_EQ(
+        generate({"A-", "F-", "G-", "J{", "J _it [note \\(x", "T-"}, &messages),
+        (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}", "", "\\begin{quote}",
+                                  "{\\it it\\footnote{note \\(x", "\\)}}", "\\end{quote}", "\\end{document}"}));
     EXPECT_EQ(messages, "0: Unclosed footnote at end of text.\n");
 
     // A table that starts while italics are open closes them first:
     // verbatim cannot stand in a group that its own lines would close.
     EXPECT_EQ(generate({"A-", "F-", "G-", "I{", "I _a", "M{", "M   b", "T-"}, &messages),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}", "", "{\\it a", "}", "",
-                                        "\\begin{verbatim}", "  b", "\\end{verbatim}", "\\end{document}"}));
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}", "", "{\\it a",
+                                        "}", "", "\\begin{verbatim}", "  b", "\\end{verbatim}", "\\end{document}"}));
     EXPECT_EQ(messages, "");
 }
 
@@ -321,24 +345,41 @@ TEST_F(LaTeXGeneratorTest, ClosesGroupsWhereEachPassageOrHeadingEnds)
     EXPECT_EQ(generate({"A-", "F{", "F _T", "F}", "G-", "I{", "I x \\(a", "I}", "P-", "R{", "R b\\) [nn", "R}", "I{",
                         "I c_", "I}", "T-"},
                        &messages),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\title{", "{\\it T", "}", "}", "\\author{}",
-                                        "\\begin{document}", "\\maketitle", "", "{\\it x \\(a", "\\)}",
-                                        "\\tableofcontents", "\\chapter{", "{\\it \\(b\\)\\footnote{nn", "}}", "}", "",
-                                        "{\\it c}", "\\end{document}"}));
+              (std::vector<std::string>{"\\documentclass{book}",
+                                        "%",
+                                        "\\date{}",
+                                        "\\title{",
+                                        "{\\it T",
+                                        "}",
+                                        "}",
+                                        "\\author{}",
+                                        "\\begin{document}",
+                                        "\\maketitle",
+                                        "",
+                                        "{\\it x \\(a",
+                                        "\\)}",
+                                        "\\tableofcontents",
+                                        "\\chapter{",
+                                        "{\\it \\(b\\)\\footnote{nn",
+                                        "}}",
+                                        "}",
+                                        "",
+                                        "{\\it c}",
+                                        "\\end{document}"}));
     EXPECT_EQ(messages, "0: Footnote not closed at end of passage.\n");
 }
 
 TEST_F(LaTeXGeneratorTest, CompletesTheFrontMatterWhenTheTextEndsEarly)
 {
     EXPECT_EQ(generate({"A-", "F{", "F title", "T-"}),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\title{", "title", "}", "\\author{}",
-                                        "\\begin{document}", "\\maketitle", "\\end{document}"}));
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\title{", "title", "}",
+                                        "\\author{}", "\\begin{document}", "\\maketitle", "\\end{document}"}));
     EXPECT_EQ(generate({"A-", "F-", "G{", "G author", "T-"}),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\author{", "author", "}", "\\title{}",
-                                        "\\begin{document}", "\\maketitle", "\\end{document}"}));
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\author{", "author", "}",
+                                        "\\title{}", "\\begin{document}", "\\maketitle", "\\end{document}"}));
     EXPECT_EQ(generate({"A-", "F-", "G-", "R{", "R name", "T-"}),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}", "\\tableofcontents",
-                                        "\\chapter{", "name", "}", "\\end{document}"}));
+              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}",
+                                        "\\tableofcontents", "\\chapter{", "name", "}", "\\end{document}"}));
     EXPECT_EQ(generate({"T-"}), (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}",
                                                           "\\end{document}"}));
 }
@@ -404,4 +445,4 @@ TEST_F(LaTeXGeneratorTest, VerboseCountsEveryLineEmitted)
     EXPECT_EQ(messages, "LaTeX: 7 lines output.\n");
 }
 
-} // namespace
+}  // namespace

@@ -1,13 +1,13 @@
 // The Palm conversion of single lines, and the generator's handling of
 // tagged streams that the parser does not produce but that must not lose
 // text: streams ending inside a passage, a footnote or a heading.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "palm/palmGenerator.h"
 #include "parser/taggedLine.h"
@@ -74,16 +74,24 @@ const std::string reference1 = "\\Q=\"b1\"\\q=\"#f1\"[1]\\q";
 
 const std::vector<quoteCase> quoteCases = {
     {"latin1_codes", "caf\xE9 \xA0\xFF", false, false, "caf\\a233 \\a160\\a255"},
-    {"c1_range_dropped", "a\x7F\x80\x9F" "b", false, false, "ab"},
-    {"caret_backslash_escaped", "a\x1C" "b\x01", false, false, "a^\\\\b^A"},
-    {"control_characters", "a\x01" "b\x1B\tc\rd", false, false, "a^Ab^[\tc\rd"},
+    {"c1_range_dropped",
+     "a\x7F\x80\x9F"
+     "b",
+     false, false, "ab"},
+    {"caret_backslash_escaped",
+     "a\x1C"
+     "b\x01",
+     false, false, "a^\\\\b^A"},
+    {"control_characters",
+     "a\x01"
+     "b\x1B\tc\rd",
+     false, false, "a^Ab^[\tc\rd"},
     {"backslash_doubled", "a\\b", false, false, "a\\\\b"},
     {"italics_same_code_both_ways", "_word_ plain", false, false, "\\iword\\i plain"},
     {"dash_and_third_hyphen", "a--b---c", false, false, "a\\a151b\\a151-c"},
     {"ellipsis_and_fourth_period", "wait... ....", false, false, "wait\\a133 \\a133."},
     {"two_periods_stay", "a..", false, false, "a.."},
-    {"double_quotes_alternate", "\"Hi,\" he said, \"yes\"", false, false,
-     "\\a147Hi,\\a148 he said, \\a147yes\\a148"},
+    {"double_quotes_alternate", "\"Hi,\" he said, \"yes\"", false, false, "\\a147Hi,\\a148 he said, \\a147yes\\a148"},
     {"blanks_collapse", "a    b  c", false, false, "a b c"},
     {"leading_blank_kept", " a", false, false, " a"},
     {"blanks_collapse_across_dropped_byte", "a \x7F b", false, false, "a b"},
@@ -114,7 +122,10 @@ const std::vector<quoteCase> quoteCases = {
     {"table_codes_still_written", "\xE9?", true, true, "\\a233\\a160?"},
 };
 
-void PrintTo(const quoteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const quoteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class quotePalmStringTest : public palmTest, public ::testing::WithParamInterface<quoteCase> {};
 
@@ -152,30 +163,27 @@ TEST_F(palmTest, anEqualsSignAfterANoteMarkIsNotTakenForALinkArgument)
 
 TEST_F(palmTest, italicsAndQuotesAreRestoredAfterAFootnote)
 {
-    EXPECT_EQ(palm->quotePalmString("_a \"b [c _d \"e] f\" g_"),
-              "\\ia \\a147b" + reference1 + " f\\a148 g\\i");
+    EXPECT_EQ(palm->quotePalmString("_a \"b [c _d \"e] f\" g_"), "\\ia \\a147b" + reference1 + " f\\a148 g\\i");
 }
 
 TEST_F(palmTest, bracketMessages)
 {
-        EXPECT_EQ(palm->quotePalmString("a]b"), "ab");
+    EXPECT_EQ(palm->quotePalmString("a]b"), "ab");
     EXPECT_EQ(palm->quotePalmString("x [y [z] w] v"), "x" + reference1 + " v");
-    EXPECT_EQ(messages.str(),
-              "0: Mismatched end of footnote (\"]\") bracket.\n"
-              "0: Cannot nest footnotes in Palm Markup Language output.\n");
+    EXPECT_EQ(messages.str(), "0: Mismatched end of footnote (\"]\") bracket.\n"
+                              "0: Cannot nest footnotes in Palm Markup Language output.\n");
 }
 
 TEST_F(palmTest, substitutionsApplyToReturnedTextOnly)
 {
-        EXPECT_TRUE(palm->isSubstitution("<><><>Special:Palm Substitute /cat/dog/<><><>"));
+    EXPECT_TRUE(palm->isSubstitution("<><><>Special:Palm Substitute /cat/dog/<><><>"));
     EXPECT_FALSE(palm->isSubstitution("<><><>Special:Palm substitute /cat/dog/<><><>"));
     EXPECT_TRUE(palm->isSubstitution("<><><>Special:Palm Substitute //cow/<><><>"));
     EXPECT_TRUE(palm->isSubstitution("<><><>Special:Palm Substitute /a/b<><><>"));
-    EXPECT_EQ(messages.str(),
-              "0: Invalid Palm Substitute special\n"
-              "0: <><><>Special:Palm Substitute //cow/<><><>\n"
-              "0: Invalid Palm Substitute special\n"
-              "0: <><><>Special:Palm Substitute /a/b<><><>\n");
+    EXPECT_EQ(messages.str(), "0: Invalid Palm Substitute special\n"
+                              "0: <><><>Special:Palm Substitute //cow/<><><>\n"
+                              "0: Invalid Palm Substitute special\n"
+                              "0: <><><>Special:Palm Substitute /a/b<><><>\n");
     EXPECT_EQ(palm->quotePalmString("cat [cat] cat"), "dog" + reference1 + " dog");
     palm->put(makeTaggedLine(bodyState::EndText, tagFlag::Void));
     // The note text of the closing line keeps its cat.
@@ -188,12 +196,11 @@ TEST_F(palmTest, pruneIndentRemovesLeadingBlanksOnly)
     EXPECT_EQ(PalmGenerationFilter::pruneIndent("   "), "");
 }
 
-const std::string notesOfB =
-    "\\x\\a185 \\a178 \\a179 \\a133\\x\n"
-    "\\p\\Q=\"f1\"\n"
-    "\\b1.\\b  b\n"
-    "\\c\\l\\q=\"#b1\"<<<\\q\\l\n"
-    "\\c\n";
+const std::string notesOfB = "\\x\\a185 \\a178 \\a179 \\a133\\x\n"
+                             "\\p\\Q=\"f1\"\n"
+                             "\\b1.\\b  b\n"
+                             "\\c\\l\\q=\"#b1\"<<<\\q\\l\n"
+                             "\\c\n";
 
 struct streamCase {
     const char* name;
@@ -208,9 +215,13 @@ const std::vector<streamCase> streamCases = {
     // Italics close before a passage's closing code and open on its next
     // text line; a passage whose opening code never came takes no closing one.
     {"italics_contained_in_their_passage",
-     {"J{", "J     _a", "J}", "O{", "O     b_", "O}", "T-"}, "\n\\t\\ia\\i\\t\n\n\\c\\ib\\i\n\\c\n", ""},
+     {"J{", "J     _a", "J}", "O{", "O     b_", "O}", "T-"},
+     "\n\\t\\ia\\i\\t\n\n\\c\\ib\\i\n\\c\n",
+     ""},
     {"quotation_opened_by_a_special_command",
-     {"J{", "J <><><>Special:Palm \\pcmd<><><>", "J     text", "J}", "T-"}, "\n\\pcmd text\n", ""},
+     {"J{", "J <><><>Special:Palm \\pcmd<><><>", "J     text", "J}", "T-"},
+     "\n\\pcmd text\n",
+     ""},
     {"blockquote_without_end", {"J{", "J     one", "T-"}, "\n\\tone\\t\n", ""},
     {"centred_without_end", {"O{", "O     one", "O     two", "T-"}, "\n\\cone\ntwo\n\\c\n", ""},
     {"table_without_end", {"M{", "M   a   b", "T-"}, "\na   b\n\n", ""},
@@ -227,29 +238,35 @@ const std::vector<streamCase> streamCases = {
     // The note closes with its paragraph, which keeps the text before it.
     {"footnote_open_after_its_paragraph",
      {"I{", "I a [b", "I}", "T-"},
-     "\na" + reference1 + "\n\\x\\a185 \\a178 \\a179 \\a133\\x\n\\p\\Q=\"f1\"\n\\b1.\\b  b\n\\c\\l\\q=\"#b1\"<<<\\q\\l\n\\c\n\n",
+     "\na" + reference1 +
+         "\n\\x\\a185 \\a178 \\a179 \\a133\\x\n\\p\\Q=\"f1\"\n\\b1.\\b  b\n\\c\\l\\q=\"#b1\"<<<\\q\\l\n\\c\n\n",
      "0: Footnote not closed at end of passage.\n"},
     {"nested_footnote_open",
      {"I{", "I a [b [c", "T-"},
-     "\na" + reference1 + "\n\\x\\a185 \\a178 \\a179 \\a133\\x\n\\p\\Q=\"f1\"\n\\b1.\\b  b[c\n\\c\\l\\q=\"#b1\"<<<\\q\\l\n\\c\n\n",
+     "\na" + reference1 +
+         "\n\\x\\a185 \\a178 \\a179 \\a133\\x\n\\p\\Q=\"f1\"\n\\b1.\\b  b[c\n\\c\\l\\q=\"#b1\"<<<\\q\\l\n\\c\n\n",
      "0: Cannot nest footnotes in Palm Markup Language output.\n0: Unclosed footnote at end of text.\n"},
     {"title_without_author_section",
      {"F{", "F    The Title", "F}", "T-"},
-     "\\vTITLE=\"The Title\"\\v\n\\c\\bThe Title\\b\n\\c\n", ""},
+     "\\vTITLE=\"The Title\"\\v\n\\c\\bThe Title\\b\n\\c\n",
+     ""},
     {"author_without_end", {"F-", "G{", "G    Someone", "T-"}, "\\cSomeone\n\\c\n", ""},
     {"chapter_number_without_name", {"P{", "P    IV", "P}", "T-"}, "\n\\x\\bIV\\b\\x\n", ""},
     {"chapter_name_without_end", {"P-", "R{", "R    Name", "T-"}, "\n\\x\\bName\\b\\x\n", ""},
     {"declarations_without_end", {"C{", "C <><><>Special:Palm \\pcommand<><><>", "T-"}, "\\pcommand\n", ""},
 };
 
-void PrintTo(const streamCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const streamCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class streamEndTest : public palmTest, public ::testing::WithParamInterface<streamCase> {};
 
 TEST_P(streamEndTest, nothingCollectedIsDropped)
 {
     const streamCase& c = GetParam();
-        send(c.stream);
+    send(c.stream);
     EXPECT_EQ(messages.str(), c.messages);
     EXPECT_EQ(sink.document, c.document);
 }

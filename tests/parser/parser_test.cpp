@@ -1,9 +1,9 @@
 // Line classification, special command dissection, the body parser's
 // decisions and its log format.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "parser/bodyParser.h"
 #include "parser/parserLog.h"
@@ -53,7 +53,10 @@ const std::string centredWord = "                                  I";
 
 TEST(ClassifyLine, LayoutClasses)
 {
-    struct { std::string line; bodyState expected; } cases[] = {
+    struct {
+        std::string line;
+        bodyState expected;
+    } cases[] = {
         {"", bodyState::ParBreak},
         {"Unindented text", bodyState::Text},
         {"=====", bodyState::Text},
@@ -77,13 +80,19 @@ TEST(ClassifyLine, LayoutClasses)
         {"      ", bodyState::Centred},
         {std::string(70, ' '), bodyState::RagLeft},
     };
-    for (const auto& c : cases) EXPECT_EQ(etextBodyParserFilter::classifyLine(c.line), c.expected) << '"' << c.line << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(etextBodyParserFilter::classifyLine(c.line), c.expected) << '"' << c.line << '"';
 }
 
 TEST(SpecialCommands, RecognisedAndDissected)
 {
     const std::string m = "<><><>Special:";
-    struct { std::string line; bool special; std::string type; std::string command; } cases[] = {
+    struct {
+        std::string line;
+        bool special;
+        std::string type;
+        std::string command;
+    } cases[] = {
         {m + "HTML <hr><><><>", true, "HTML", "<hr>"},
         {"  " + m + "LaTeX \\newpage<><><>", true, "LaTeX", "\\newpage"},
         {m + " HTML <hr><><><>", true, "", "<hr>"},
@@ -107,13 +116,28 @@ TEST(BodyParser, TypicalBook)
     EXPECT_EQ(parse({centredTitle, titleRule, "", "                          retold after Aesop", "", centredWord,
                      chapterRule, "                        The Fox", "", "First line.", "Second line.", "",
                      "    Quoted one.", "    Quoted two.", ""}),
-              (std::vector<std::string>{
-                  "- Begin text", "{ Title", row("Title", centredTitle), "} Title", "{ Author",
-                  row("Author", "                          retold after Aesop"), "} Author", "{ Chap num",
-                  row("Chap num", centredWord), "} Chap num", "{ Chap name", row("Chap name", "                        The Fox"),
-                  "} Chap name", "{ Text", "  Text        First line.", "  Text        Second line.", "} Text",
-                  "{ Blockquote", "  Blockquote      Quoted one.", "  Blockquote      Quoted two.", "} Blockquote",
-                  "- End text"}));
+              (std::vector<std::string>{"- Begin text",
+                                        "{ Title",
+                                        row("Title", centredTitle),
+                                        "} Title",
+                                        "{ Author",
+                                        row("Author", "                          retold after Aesop"),
+                                        "} Author",
+                                        "{ Chap num",
+                                        row("Chap num", centredWord),
+                                        "} Chap num",
+                                        "{ Chap name",
+                                        row("Chap name", "                        The Fox"),
+                                        "} Chap name",
+                                        "{ Text",
+                                        "  Text        First line.",
+                                        "  Text        Second line.",
+                                        "} Text",
+                                        "{ Blockquote",
+                                        "  Blockquote      Quoted one.",
+                                        "  Blockquote      Quoted two.",
+                                        "} Blockquote",
+                                        "- End text"}));
 }
 
 TEST(BodyParser, CentredLinesWithoutRuleAreNoTitle)
@@ -123,9 +147,9 @@ TEST(BodyParser, CentredLinesWithoutRuleAreNoTitle)
                                         "} Centred", "{ Text", "  Text        Text.", "} Text", "- End text"}));
     // Straight into a chapter rule: the centred lines are a chapter number.
     EXPECT_EQ(parse({centredWord, chapterRule, "", "Text."}),
-              (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Chap num", row("Chap num", centredWord),
-                                        "} Chap num", "- Chap name", "{ Text", "  Text        Text.", "} Text",
-                                        "- End text"}));
+              (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Chap num",
+                                        row("Chap num", centredWord), "} Chap num", "- Chap name", "{ Text",
+                                        "  Text        Text.", "} Text", "- End text"}));
 }
 
 TEST(BodyParser, FrontMatterDecisions)
@@ -139,10 +163,11 @@ TEST(BodyParser, FrontMatterDecisions)
               (std::vector<std::string>{"- Begin text", "{ Title", row("Title", centredTitle), "} Title", "- Author",
                                         "{ Text", "  Text        Text.", "} Text", "- End text"}));
     // Two author runs: the second is an ordinary centred block.
-    EXPECT_EQ(parse({centredTitle, titleRule, centredWord, "", centredWord, "", "Text."}),
-              (std::vector<std::string>{"- Begin text", "{ Title", row("Title", centredTitle), "} Title", "{ Author",
-                                        row("Author", centredWord), "} Author", "{ Centred", row("Centred", centredWord),
-                                        "} Centred", "{ Text", "  Text        Text.", "} Text", "- End text"}));
+    EXPECT_EQ(
+        parse({centredTitle, titleRule, centredWord, "", centredWord, "", "Text."}),
+        (std::vector<std::string>{"- Begin text", "{ Title", row("Title", centredTitle), "} Title", "{ Author",
+                                  row("Author", centredWord), "} Author", "{ Centred", row("Centred", centredWord),
+                                  "} Centred", "{ Text", "  Text        Text.", "} Text", "- End text"}));
     // Two rules in a row: the second, after the title's, is held as centred.
     EXPECT_EQ(parse({titleRule, titleRule, ""}),
               (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Centred", row("Centred", titleRule),
@@ -153,16 +178,16 @@ TEST(BodyParser, ChapterNameMustFollowTheRule)
 {
     EXPECT_EQ(parse({"Text.", "", chapterRule, "", centredWord, ""}),
               (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Text", "  Text        Text.",
-                                        "} Text", "- Chap num", "- Chap name", "{ Centred",
-                                        row("Centred", centredWord), "} Centred", "- End text"}));
+                                        "} Text", "- Chap num", "- Chap name", "{ Centred", row("Centred", centredWord),
+                                        "} Centred", "- End text"}));
 }
 
 TEST(BodyParser, BlocksChangeWithClassAndTablesSwallowLines)
 {
     EXPECT_EQ(parse({"Text.", "    Quote.", "  a   b", "Joins the table.", "    So does this.", "", " Rag."}),
               (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Text", "  Text        Text.",
-                                        "} Text", "{ Blockquote", "  Blockquote      Quote.", "} Blockquote",
-                                        "{ Table", "  Table         a   b", "  Table       Joins the table.",
+                                        "} Text", "{ Blockquote", "  Blockquote      Quote.", "} Blockquote", "{ Table",
+                                        "  Table         a   b", "  Table       Joins the table.",
                                         "  Table           So does this.", "} Table", "{ Rag right",
                                         "  Rag right    Rag.", "} Rag right", "- End text"}));
     // A held group of centred lines goes out before a rule of '=' starts a new one.
@@ -177,23 +202,23 @@ TEST(BodyParser, SpecialCommandsAreFilteredAndGatheredBeforeTheTitle)
     const std::string latex = "<><><>Special:LaTeX \\newpage<><><>";
     const std::string html = "  <><><>Special:HTML <hr><><><>";
     std::vector<std::string> book = {latex, html, "", latex, centredTitle, titleRule, "", "One", latex, "two", ""};
-    EXPECT_EQ(parse(book, "LaTeX"),
-              (std::vector<std::string>{"- Begin text", "{ Declarations", row("Declarations", latex), "} Declarations",
-                                        "{ Declarations", row("Declarations", latex), "} Declarations", "{ Title",
-                                        row("Title", centredTitle), "} Title", "- Author", "{ Text",
-                                        "  Text        One", "  Text        " + latex, "  Text        two", "} Text",
-                                        "- End text"}));
+    EXPECT_EQ(
+        parse(book, "LaTeX"),
+        (std::vector<std::string>{"- Begin text", "{ Declarations", row("Declarations", latex), "} Declarations",
+                                  "{ Declarations", row("Declarations", latex), "} Declarations", "{ Title",
+                                  row("Title", centredTitle), "} Title", "- Author", "{ Text", "  Text        One",
+                                  "  Text        " + latex, "  Text        two", "} Text", "- End text"}));
     EXPECT_EQ(parse(book, "HTML"),
               (std::vector<std::string>{"- Begin text", "{ Declarations", row("Declarations", html), "} Declarations",
                                         "{ Title", row("Title", centredTitle), "} Title", "- Author", "{ Text",
                                         "  Text        One", "  Text        two", "} Text", "- End text"}));
     EXPECT_EQ(parse({"<><><>Special: LaTeX x<><><>", "One"}, "LaTeX"),
-              (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Text", "  Text        One",
-                                        "} Text", "- End text"}));
+              (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Text", "  Text        One", "} Text",
+                                        "- End text"}));
     // With "*" every special passes, laid out as its indentation says after the title.
     EXPECT_EQ(parse({"One", html}, "*"),
-              (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Text", "  Text        One",
-                                        "} Text", "{ Centred", row("Centred", html), "} Centred", "- End text"}));
+              (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Text", "  Text        One", "} Text",
+                                        "{ Centred", row("Centred", html), "} Centred", "- End text"}));
 }
 
 TEST(BodyParser, EndOfInputKeepsEverythingHeld)
@@ -201,13 +226,12 @@ TEST(BodyParser, EndOfInputKeepsEverythingHeld)
     EXPECT_EQ(parse({}), (std::vector<std::string>{"- End text"}));
     EXPECT_EQ(parse({"", ""}), (std::vector<std::string>{"- Begin text", "- End text"}));
     // A book ending on a centred line keeps it.
-    EXPECT_EQ(parse({"Text.", "", centredWord}),
-              (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Text", "  Text        Text.",
-                                        "} Text", "{ Centred", row("Centred", centredWord), "} Centred",
-                                        "- End text"}));
-    EXPECT_EQ(parse({centredWord}),
-              (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Centred", row("Centred", centredWord),
-                                        "} Centred", "- End text"}));
+    EXPECT_EQ(
+        parse({"Text.", "", centredWord}),
+        (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Text", "  Text        Text.", "} Text",
+                                  "{ Centred", row("Centred", centredWord), "} Centred", "- End text"}));
+    EXPECT_EQ(parse({centredWord}), (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Centred",
+                                                              row("Centred", centredWord), "} Centred", "- End text"}));
     // Open blocks are closed, and a pending author or chapter name is settled.
     EXPECT_EQ(parse({centredTitle, titleRule}),
               (std::vector<std::string>{"- Begin text", "{ Title", row("Title", centredTitle), "} Title", "- Author",
@@ -217,7 +241,7 @@ TEST(BodyParser, EndOfInputKeepsEverythingHeld)
                                         "} Text", "{ Chap num", row("Chap num", centredWord), "} Chap num",
                                         "- Chap name", "- End text"}));
     EXPECT_EQ(parse({"  a   b"}), (std::vector<std::string>{"- Begin text", "- Title", "- Author", "{ Table",
-                                                             "  Table         a   b", "} Table", "- End text"}));
+                                                            "  Table         a   b", "} Table", "- End text"}));
 }
 
 TEST(ParserLog, ColumnsAndFilling)
@@ -230,7 +254,7 @@ TEST(ParserLog, ColumnsAndFilling)
     log.put(makeTaggedLine(bodyState::Declarations, tagFlag::Body, "<><><>Special:HTML x<><><>"));
     log.put(makeTaggedLine(bodyState::Title, tagFlag::Body, "   Spaced"));
     log.put(makeTaggedLine(bodyState::EndText, tagFlag::Void));
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{"- Begin text  ", "{ Text        ",
-                                                    "  Declarations<><><>Special:HTML x<><><>",
-                                                    "  Title          Spaced", "- End text    "}));
+    EXPECT_EQ(sink.lines,
+              (std::vector<std::string>{"- Begin text  ", "{ Text        ", "  Declarations<><><>Special:HTML x<><><>",
+                                        "  Title          Spaced", "- End text    "}));
 }

@@ -1,12 +1,12 @@
 // The stage model's invariants: wiring errors, line numbering, source
 // propagation, and the stream endpoints.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "pipeline/streamEndpoints.h"
 #include "pipeline/textComponent.h"
@@ -93,7 +93,7 @@ TEST(StageModel, SourceReachesStagesOnlyWhenJoinedFromTheHead)
 
     passFilter third, fourth;
     recordingSink late;
-    fourth | late;     // joined before anything upstream knows its source
+    fourth | late;  // joined before anything upstream knows its source
     source | third | fourth;
     EXPECT_EQ(fourth.getSource(), &source);
     EXPECT_DEATH(late.getSource(), "source!=NULL");

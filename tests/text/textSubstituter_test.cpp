@@ -1,11 +1,11 @@
 // Substitute specials: reading their syntax, and applying the recorded
 // pairs in the order they were declared.
-#include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "text/textSubstituter.h"
 
@@ -129,7 +129,8 @@ TEST(TextSubstituterTest, CapsLongLinesAndLetLinesPastTheCapShrinkOnly)
     EXPECT_EQ(s.substitute("ab" + capped, &heldBack).size(), capped.size() + 4);
     EXPECT_EQ(s.substitute(std::string(textSubstituter::lengthCap / 2, 'x') + std::string(1000, 'b') +
                                std::string(textSubstituter::lengthCap / 4, 'y') + "ab",
-                           &heldBack).size(),
+                           &heldBack)
+                  .size(),
               textSubstituter::lengthCap / 2 + 1000 + textSubstituter::lengthCap / 4 + 4);
     EXPECT_EQ(heldBack, textSubstituter::noPair);
     const std::string half(textSubstituter::lengthCap / 2, 'a');
@@ -201,4 +202,4 @@ TEST(TextSubstituterTest, ReadsTheSubstituteSyntax)
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,12 +1,12 @@
 // The UTF-8 decoder: the etext conventions, the frame of a line (byte-order
 // mark, CRLF), text that is not UTF-8, characters without a Latin-1 form,
 // independence of the locale; and the detector behind the audit's advice.
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "text/utf8Decoder.h"
 
@@ -84,18 +84,18 @@ TEST(Utf8Decoder, WritesTheTypographicCharactersInTheEtextConventions)
         const char* written;
     };
     const row table[] = {
-        {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""}, {0x201F, "\""},         // double quotation marks
-        {0x2018, "'"},  {0x2019, "'"},  {0x201A, "'"},  {0x201B, "'"},          // single quotation marks
-        {0x2032, "'"},                                                          // prime
-        {0x2014, "--"}, {0x2015, "--"},                                         // em dash, horizontal bar
-        {0x2013, "-"},  {0x2012, "-"},  {0x2010, "-"},  {0x2011, "-"},          // en and figure dash, hyphens
-        {0x2026, "..."},                                                        // ellipsis
-        {0x0153, "oe"}, {0x0152, "OE"},                                         // ligatures
-        {0x2000, " "},  {0x2002, " "},  {0x2003, " "},  {0x2009, " "},  {0x200A, " "},  // width spaces
-        {0x202F, " "},  {0x205F, " "},  {0x3000, " "},  {0x1680, " "},
-        {0x200B, ""},   {0x200C, ""},   {0x200D, ""},   {0x2060, ""},   {0xFEFF, ""},   // zero width
-        {0x200E, ""},   {0x200F, ""},   {0x2062, ""},                           // invisible marks
-        {0xFF1F, "?"},                                                          // a question mark, not a loss
+        {0x201C, "\""},  {0x201D, "\""}, {0x201E, "\""}, {0x201F, "\""},                 // double quotation marks
+        {0x2018, "'"},   {0x2019, "'"},  {0x201A, "'"},  {0x201B, "'"},                  // single quotation marks
+        {0x2032, "'"},                                                                   // prime
+        {0x2014, "--"},  {0x2015, "--"},                                                 // em dash, horizontal bar
+        {0x2013, "-"},   {0x2012, "-"},  {0x2010, "-"},  {0x2011, "-"},                  // en and figure dash, hyphens
+        {0x2026, "..."},                                                                 // ellipsis
+        {0x0153, "oe"},  {0x0152, "OE"},                                                 // ligatures
+        {0x2000, " "},   {0x2002, " "},  {0x2003, " "},  {0x2009, " "},  {0x200A, " "},  // width spaces
+        {0x202F, " "},   {0x205F, " "},  {0x3000, " "},  {0x1680, " "},  {0x200B, ""},
+        {0x200C, ""},    {0x200D, ""},   {0x2060, ""},   {0xFEFF, ""},  // zero width
+        {0x200E, ""},    {0x200F, ""},   {0x2062, ""},                  // invisible marks
+        {0xFF1F, "?"},                                                  // a question mark, not a loss
     };
     utf8Decoder decoder;
     for (const row& r : table) {
@@ -178,8 +178,8 @@ TEST(Utf8Decoder, SkipsTheByteOrderMarkOfTheFirstLineAndTheCrOfCrlf)
         {bom, true, ""},
         {bom + "\r", true, ""},
         {"\r", false, ""},
-        {"text\r\r", false, "text\r"},     // only the CR of the line end
-        {"a\rb", false, "a\rb"},           // a bare CR is a character
+        {"text\r\r", false, "text\r"},  // only the CR of the line end
+        {"a\rb", false, "a\rb"},        // a bare CR is a character
         {"\ra", false, "\ra"},
         {"caf\xC3\xA9\r", false, "caf\xE9"},
         // The mark is dropped on the first line even when the rest is Latin-1,
@@ -197,18 +197,31 @@ TEST(Utf8Decoder, SkipsTheByteOrderMarkOfTheFirstLineAndTheCrOfCrlf)
 TEST(Utf8Decoder, ReadsALineThatIsNotUtf8AsLatin1)
 {
     const std::string badLines[] = {
-        "caf\xE9",                        // Latin-1
-        "\x80",                           // a continuation byte alone
-        "a\xBF" "b",
-        "\xC3" "A",                       // a lead byte without its continuation
-        "\xE2\x80" "x",
-        "\xC0\xAF", "\xC1\xBF",           // overlong two-byte forms
-        "\xE0\x80\xAF", "\xE0\x9F\xBF",   // overlong three-byte forms
-        "\xF0\x80\x80\xAF", "\xF0\x8F\xBF\xBF",  // overlong four-byte forms
-        "\xED\xA0\x80", "\xED\xBF\xBF",   // surrogates
-        "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF",  // past U+10FFFF
-        "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80", "\xFE", "\xFF",  // bytes that never occur
-        "end \xC3", "end \xE2\x80", "end \xF0\x9F\x98",  // cut by the end of the line
+        "caf\xE9",  // Latin-1
+        "\x80",     // a continuation byte alone
+        "a\xBF"
+        "b",
+        "\xC3"
+        "A",  // a lead byte without its continuation
+        "\xE2\x80"
+        "x",
+        "\xC0\xAF",
+        "\xC1\xBF",  // overlong two-byte forms
+        "\xE0\x80\xAF",
+        "\xE0\x9F\xBF",  // overlong three-byte forms
+        "\xF0\x80\x80\xAF",
+        "\xF0\x8F\xBF\xBF",  // overlong four-byte forms
+        "\xED\xA0\x80",
+        "\xED\xBF\xBF",  // surrogates
+        "\xF4\x90\x80\x80",
+        "\xF7\xBF\xBF\xBF",  // past U+10FFFF
+        "\xF5\x80\x80\x80",
+        "\xF8\x88\x80\x80\x80",
+        "\xFE",
+        "\xFF",  // bytes that never occur
+        "end \xC3",
+        "end \xE2\x80",
+        "end \xF0\x9F\x98",  // cut by the end of the line
     };
     utf8Decoder decoder;
     for (const std::string& line : badLines) {
@@ -240,8 +253,8 @@ TEST(Utf8Decoder, AsciiLinesAreNeitherCopiedNorChangedInPlace)
 
 TEST(Utf8Decoder, DoesNotDependOnTheLocale)
 {
-    const std::string line = utf8(0x0141) + utf8(0x03B1) + utf8(0x2032) + utf8(0x201E) + utf8(0x00B5) +
-                             utf8(0x1F600) + utf8(0x2122) + utf8(0x0416);
+    const std::string line = utf8(0x0141) + utf8(0x03B1) + utf8(0x2032) + utf8(0x201E) + utf8(0x00B5) + utf8(0x1F600) +
+                             utf8(0x2122) + utf8(0x0416);
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     std::vector<std::string> results;
     for (const char* name : {"C", "C.UTF-8", "POSIX"}) {
@@ -300,7 +313,8 @@ TEST(Utf8Detector, DecidesOnTheFirstLineWithBytesFrom0x80Up)
     utf8Detector detector;
     detector.feed("ASCII only");
     EXPECT_EQ(detector.current(), utf8Detector::verdict::undecided);
-    detector.feed("\xEF\xBB\xBF" "title");  // a byte-order mark is evidence
+    detector.feed("\xEF\xBB\xBF"
+                  "title");  // a byte-order mark is evidence
     EXPECT_EQ(detector.current(), utf8Detector::verdict::utf8);
     EXPECT_TRUE(detector.looksLikeUTF8());
     detector.feed("more ASCII");

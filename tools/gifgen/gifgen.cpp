@@ -96,13 +96,21 @@ struct palette {
     role order[roleCount];
 };
 
-const palette normal = {
-    {{0xFF, 0xFF, 0xFF}, {0xE6, 0xE6, 0xFA}, {0xBE, 0xBE, 0xBE}, {0x70, 0x80, 0x90}, {0x2F, 0x4F, 0x4F}, {0x00, 0x00, 0xFF}},
-    {L, G, D, W, S, B}};
+const palette normal = {{{0xFF, 0xFF, 0xFF},
+                         {0xE6, 0xE6, 0xFA},
+                         {0xBE, 0xBE, 0xBE},
+                         {0x70, 0x80, 0x90},
+                         {0x2F, 0x4F, 0x4F},
+                         {0x00, 0x00, 0xFF}},
+                        {L, G, D, W, S, B}};
 
-const palette greyed = {
-    {{0xFF, 0xFF, 0xFF}, {0xE0, 0xE0, 0xF8}, {0xB8, 0xB8, 0xB8}, {0x70, 0x80, 0x90}, {0x28, 0x48, 0x48}, {0xD8, 0xD8, 0xD8}},
-    {D, B, G, L, W, S}};
+const palette greyed = {{{0xFF, 0xFF, 0xFF},
+                         {0xE0, 0xE0, 0xF8},
+                         {0xB8, 0xB8, 0xB8},
+                         {0x70, 0x80, 0x90},
+                         {0x28, 0x48, 0x48},
+                         {0xD8, 0xD8, 0xD8}},
+                        {D, B, G, L, W, S}};
 
 // Collects codes of varying width, least significant bit first.
 class bitPacker {
@@ -190,7 +198,8 @@ std::vector<unsigned char> encodeGIF(const picture& p, const palette& colours)
     for (const auto& pass : passes)
         for (int y = pass[0]; y < side; y += pass[1])
             for (int x = 0; x < side; x++)
-                pixels.push_back(static_cast<unsigned char>(index[p[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]]));
+                pixels.push_back(
+                    static_cast<unsigned char>(index[p[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]]));
 
     const int minimumCodeSize = 8;
     std::vector<unsigned char> data = lzwEncode(pixels, minimumCodeSize);

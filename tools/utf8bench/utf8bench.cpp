@@ -136,8 +136,8 @@ void measure(const char* name, const std::string& text)
     });
     findings.clear();
     for (std::size_t i = 0; i < lines.size(); i++) decoder.decode(lines[i], i == 0, out, findings);
-    std::printf("%-34s %7.1f MB %8.0f %8.0f %8.0f %8.0f %8zu\n", name, static_cast<double>(text.size()) / 1e6,
-                buffered, inPlace, copyOnly, detect, findings.size());
+    std::printf("%-34s %7.1f MB %8.0f %8.0f %8.0f %8.0f %8zu\n", name, static_cast<double>(text.size()) / 1e6, buffered,
+                inPlace, copyOnly, detect, findings.size());
     if (sink == 0) std::printf("(nothing decoded)\n");
 }
 
@@ -151,8 +151,7 @@ int main(int argc, char** argv)
         std::printf("utf8bench: skipped, the corpus folder %s is absent\n", corpus.c_str());
         return 0;
     }
-    std::printf("%-34s %10s %8s %8s %8s %8s %8s\n", "text", "size", "buffer", "inplace", "copy", "detect",
-                "findings");
+    std::printf("%-34s %10s %8s %8s %8s %8s %8s\n", "text", "size", "buffer", "inplace", "copy", "detect", "findings");
     std::printf("%-34s %10s %8s %8s %8s %8s\n", "", "", "MB/s", "MB/s", "MB/s", "MB/s");
     measure("war-and-peace, UTF-8 BOM CRLF", asDownloaded(war));
     measure("war-and-peace, typographic", typeset(asDownloaded(war)));
