@@ -140,14 +140,12 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
         for (const inlineToken& token : tokens) {
             switch (token.kind) {
             case inlineKind::Plain: {
-                std::size_t from = token.begin;
+                const std::size_t start = result.size();
+                quotePlain(text, token.begin, token.end, result);
                 // An "=" right after a note mark's closing \q would read as
                 // the argument of a link: it goes as its character code.
-                if (result.size() == referenceEnd && text[from] == '=') {
-                    result += "\\a061";
-                    from++;
-                }
-                quotePlain(text, from, token.end, result);
+                if (start == referenceEnd && result.size() > start && result[start] == '=')
+                    result.replace(start, 1, "\\a061");
                 break;
             }
             case inlineKind::ItalicOpen:
