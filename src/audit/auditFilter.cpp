@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "parser/lineLayout.h"
+#include "text/byteBlocks.h"
 #include "text/bytes.h"
 
 namespace quirn {
@@ -37,25 +38,6 @@ enum : unsigned {
     HasHigh = 4        // above 0x7E, forbidden where only ASCII is permitted
 };
 
-// Eight bytes of a line as one word, the first byte lowest.
-std::uint64_t word(const unsigned char* bytes)
-{
-    std::uint64_t w;
-    std::memcpy(&w, bytes, sizeof w);
-    return w;
-}
-
-constexpr std::uint64_t everyByte(unsigned char b)
-{
-    return 0x0101010101010101ull * b;
-}
-
-// The high bit of each byte of W that is zero, and of no other.
-constexpr std::uint64_t zeroBytes(std::uint64_t w)
-{
-    return ~(((w & everyByte(0x7F)) + everyByte(0x7F)) | w | everyByte(0x7F));
-}
-
 // The kinds of each byte value.
 struct kindTable {
     unsigned char kinds[256];
@@ -76,55 +58,32 @@ constexpr kindTable makeKindTable()
 
 constexpr kindTable byteKind = makeKindTable();
 
-// The last bytes of a line from I on, fewer than eight, as a word filled up
-// with a letter, which no test looks for.
-std::uint64_t lastWord(const unsigned char* bytes, std::size_t i, std::size_t n)
+const unsigned char* bytesOf(const std::string& line)
 {
-    std::uint64_t w = everyByte('A');
-    std::memcpy(&w, bytes + i, n - i);
-    return w;
+    return reinterpret_cast<const unsigned char*>(line.data());
 }
 
-// A high byte, a byte below the blank (the lowest such byte always shows),
-// or a delete in the word W.
-constexpr std::uint64_t unusualBytes(std::uint64_t w)
-{
-    return (w & everyByte(0x80)) | ((w - everyByte(0x20)) & ~w & everyByte(0x80)) | zeroBytes(w ^ everyByte(0x7F));
-}
-
-// Which kinds of byte occur in the line: one pass, and no message, for the
-// usual line that holds none. Eight bytes at a time, a word of printable
-// ASCII passing with one test.
+// Which kinds of byte occur in the line: the usual line of printable ASCII
+// passes in blocks, and only from its first other byte on is each byte
+// looked up.
 unsigned byteKinds(const std::string& line)
 {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const unsigned char* bytes = bytesOf(line);
     const std::size_t n = line.size();
+    std::size_t i = byteBlocks::find(bytes, 0, n, 'A', [](byteBlocks::block here, byteBlocks::block) {
+        return (here < byteBlocks::splat(0x20)) | (here > byteBlocks::splat(0x7E));
+    });
     unsigned kinds = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        if (unusualBytes(word(bytes + i)) == 0) continue;
-        for (std::size_t k = i; k < i + 8; k++) kinds |= byteKind.kinds[bytes[k]];
-    }
-    if (i < n && unusualBytes(lastWord(bytes, i, n)) != 0)
-        for (; i < n; i++) kinds |= byteKind.kinds[bytes[i]];
+    for (; i < n; i++) kinds |= byteKind.kinds[bytes[i]];
     return kinds;
 }
 
-// Whether two blanks stand in a row from FROM on: eight bytes at a time,
-// the pairs within a word and across its border to the next.
-bool hasDoubleBlank(const std::string& line, std::size_t from)
+// Where two blanks next stand in a row from FROM on, or the line's length.
+std::size_t findDoubleBlank(const std::string& line, std::size_t from)
 {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
-    const std::size_t n = line.size();
-    std::size_t i = from;
-    bool previousBlank = false;
-    for (; i < n; i += 8) {
-        const std::uint64_t w = i + 8 <= n ? word(bytes + i) : lastWord(bytes, i, n);
-        const std::uint64_t blanks = zeroBytes(w ^ everyByte(' '));
-        if ((blanks & (blanks >> 8)) != 0 || (previousBlank && (blanks & 0x80) != 0)) return true;
-        previousBlank = (blanks >> 63) != 0;
-    }
-    return false;
+    return byteBlocks::find(bytesOf(line), from, line.size(), 'A', [](byteBlocks::block here, byteBlocks::block next) {
+        return (here == byteBlocks::splat(' ')) & (next == byteBlocks::splat(' '));
+    });
 }
 
 }  // namespace
@@ -220,13 +179,12 @@ void auditFilter::put(std::string line)
     }
 
     const std::size_t firstText = line.find_first_not_of(' ');
-    if ((criteria & EmbeddedSpace) && !withinTable && !special && firstText != std::string::npos &&
-        hasDoubleBlank(line, firstText)) {
+    if ((criteria & EmbeddedSpace) && !withinTable && !special && firstText != std::string::npos) {
         // The indentation is layout, not a fault.
         std::size_t from = firstText;
         for (;;) {
-            std::size_t p = line.find("  ", from);
-            if (p == std::string::npos) break;
+            std::size_t p = findDoubleBlank(line, from);
+            if (p == line.size()) break;
             // p lies beyond the first non-blank byte, so p-1 is inside the line.
             if (isSentenceEnd(line[p - 1])) {
                 if (p + 2 < line.size() && line[p + 2] == ' ') {
