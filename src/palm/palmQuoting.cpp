@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "palm/palmGenerator.h"
+#include "text/byteBlocks.h"
 #include "text/bytes.h"
 #include "text/printable.h"
 
@@ -29,6 +30,16 @@ constexpr copiedTable makeCopiedTable()
 }
 
 constexpr copiedTable copiedBytes = makeCopiedTable();
+
+// Whether the byte NEXT, after HERE, ends a copied run: any byte but
+// printable ASCII does (white space other than the blank is then copied
+// byte by byte), and a blank after a blank.
+byteBlocks::mask endsCopiedRun(byteBlocks::block here, byteBlocks::block next)
+{
+    using byteBlocks::splat;
+    const byteBlocks::mask blank = next == splat(' ');
+    return (next < splat(' ')) | (next > splat(0x7E)) | (next == splat('\\')) | (blank & (here == splat(' ')));
+}
 
 void appendCode(std::string& result, unsigned char b)
 {
@@ -88,6 +99,10 @@ void PalmGenerationFilter::quotePlain(std::string_view text, std::size_t i, std:
         // goes with the run; only a blank that follows a blank, or starts
         // the run, is looked at by itself.
         std::size_t run = i;
+        if (copiedBytes.copied[s[run]]) {
+            const std::size_t last = byteBlocks::find(s, run, end, 'A', endsCopiedRun);
+            run = last == end ? end : last + 1;
+        }
         for (;;) {
             while (run + 4 <= end && copiedBytes.copied[s[run]] && copiedBytes.copied[s[run + 1]] &&
                    copiedBytes.copied[s[run + 2]] && copiedBytes.copied[s[run + 3]])

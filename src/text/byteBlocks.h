@@ -38,35 +38,95 @@ inline bool any(mask lanes)
     return (low | high) != 0;
 }
 
+// The two halves of a block as words, the first lane in the first; the
+// scans below read a block's lanes through them.
+inline void halves(const void* v, std::uint64_t& low, std::uint64_t& high)
+{
+    std::memcpy(&low, v, 8);
+    std::memcpy(&high, static_cast<const unsigned char*>(v) + 8, 8);
+}
+
+// Whether the first lane of a half lies in its low byte.
+constexpr bool littleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 // The index of the first lane set in LANES, which has one.
 inline std::size_t first(mask lanes)
 {
     std::uint64_t low, high;
-    std::memcpy(&low, &lanes, 8);
-    std::memcpy(&high, reinterpret_cast<const unsigned char*>(&lanes) + 8, 8);
-    if (low != 0) return static_cast<std::size_t>(__builtin_ctzll(low)) / 8;
-    return 8 + static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
+    halves(&lanes, low, high);
+    const std::uint64_t half = low != 0 ? low : high;
+    const int bit = littleEndian ? __builtin_ctzll(half) : __builtin_clzll(half);
+    return (low != 0 ? 0 : 8) + static_cast<std::size_t>(bit) / 8;
+}
+
+// The lanes of HERE that hold anything but a letter, a digit, the blank, the
+// comma or the apostrophe: the bytes of ordinary prose that no rule of the
+// inline conventions and no escaping looks at.
+inline mask unordinary(block here)
+{
+    const block lower = here | splat(0x20);
+    const mask letter = static_cast<block>(lower - splat('a')) <= splat('z' - 'a');
+    const mask digit = static_cast<block>(here - splat('0')) <= splat(9);
+    return ~(letter | digit | (here == splat(' ')) | (here == splat(',')) | (here == splat('\'')));
+}
+
+// HERE moved one lane down, with FILLER in its last lane: the block one
+// byte later, for the last block of a line.
+inline block following(block here, unsigned char filler)
+{
+    std::uint64_t low, high;
+    halves(&here, low, high);
+    const std::uint64_t fill = filler;
+    if (littleEndian) {
+        low = (low >> 8) | (high << 56);
+        high = (high >> 8) | (fill << 56);
+    } else {
+        low = (low << 8) | (high >> 56);
+        high = (high << 8) | fill;
+    }
+    block moved;
+    std::memcpy(&moved, &low, 8);
+    std::memcpy(reinterpret_cast<unsigned char*>(&moved) + 8, &high, 8);
+    return moved;
 }
 
 // The first position from FROM on, before N, at which MARK(here, next)
 // sets a lane, or N. MARK gets the block at a position and the block one
 // byte later; beyond N both read as FILLER, which MARK must not mark.
+// Nothing before FROM or from N on is read, but for the last block of a
+// line of a block or more, which is read whole and its lanes before FROM
+// set aside.
 template <class Mark>
 std::size_t find(const unsigned char* bytes, std::size_t from, std::size_t n, unsigned char filler, Mark mark)
 {
     std::size_t i = from;
-    for (; i + width + 1 <= n; i += width) {
-        const mask found = mark(load(bytes + i), load(bytes + i + 1));
+    for (; i + width <= n; i += width) {
+        const block here = load(bytes + i);
+        const mask found = mark(here, i + width < n ? load(bytes + i + 1) : following(here, filler));
         if (any(found)) return i + first(found);
     }
     if (i >= n) return n;
-    unsigned char tail[2 * width];
+    if (n >= width) {
+        const std::size_t base = n - width;
+        const block lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        const block here = load(bytes + base);
+        const mask found = mark(here, following(here, filler)) & (lanes >= splat(static_cast<unsigned char>(i - base)));
+        return any(found) ? base + first(found) : n;
+    }
+    unsigned char tail[width];
     std::memset(tail, filler, sizeof tail);
     std::memcpy(tail, bytes + i, n - i);
-    const mask found = mark(load(tail), load(tail + 1));
+    const block here = load(tail);
+    const mask found = mark(here, following(here, filler));
     if (!any(found)) return n;
     const std::size_t at = i + first(found);
     return at < n ? at : n;
+}
+
+// The first position from FROM on, before N, that does not hold an ordinary byte, or N.
+inline std::size_t skipOrdinary(const unsigned char* bytes, std::size_t from, std::size_t n)
+{
+    return find(bytes, from, n, 'a', [](block here, block) { return unordinary(here); });
 }
 
 }  // namespace byteBlocks
