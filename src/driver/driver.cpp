@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <getopt.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "parser/parserLog.h"
 #include "pipeline/outputFile.h"
 #include "pipeline/streamEndpoints.h"
+#include "pipeline/threadBoundary.h"
 
 namespace quirn {
 
@@ -290,6 +292,15 @@ commandLine parseCommandLine(int argc, char** argv)
     return result;
 }
 
+// How many processors this process may run on.
+int usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return CPU_COUNT(&set);
+}
+
 // Joins the chain the options ask for and sends the input through it.
 // Stages made while joining live until the run is over.
 void convert(const options& opts, std::istream& in, std::ostream& err, diagnostics& log, outputFiles& files)
@@ -301,16 +312,31 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
     if (opts.check) report.emplace(err, !opts.utf8 && !opts.dosCharacters);
     diagnostics& findings = report ? static_cast<diagnostics&>(*report) : log;
 
+    // Stages made while joining live until the run is over; the thread of
+    // a boundary stops before they go.
+    std::vector<std::unique_ptr<textComponent>> made;
+
+    // A conversion runs its generator on a second thread, which sees the
+    // lines and writes the messages in the order of a run on one: where the
+    // run may use two processors (taskset(1) keeps it to one), and nothing
+    // before the generator writes a file of its own, so that a failure
+    // leaves every file as a run on one thread would.
+    const bool converting = !opts.clean && !opts.check && !opts.import;
+    std::optional<threadBoundary> boundary;
+    if (converting && opts.savePrologueFile.empty() && opts.saveEpilogueFile.empty() && !opts.debugParser &&
+        usableProcessors() > 1)
+        boundary.emplace(log);
+    diagnostics& upstream = boundary ? boundary->upstreamLog() : findings;
+
     streamSource source(in);
     trimFilter trim;
     tabExpanderFilter tabs(8);
-    auditFilter audit(70, findings, auditFilter::allCriteria);
+    auditFilter audit(70, upstream, auditFilter::allCriteria);
     sectionSeparatorSquid separator(nullptr, nullptr);
     etextBodyParserFilter parser;
 
     source.openFile(opts.input);
 
-    std::vector<std::unique_ptr<textComponent>> made;
     auto make = [&made](textComponent* stage) -> textComponent& {
         made.emplace_back(stage);
         return *stage;
@@ -324,7 +350,7 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
         attach(make(new convertForeignCharacterSetToISOFilter(cp850_to_ISO)));
     }
     // Only when asked for: Latin-1 input meets no extra stage.
-    if (opts.utf8) attach(make(new utf8DecodingFilter(findings)));
+    if (opts.utf8) attach(make(new utf8DecodingFilter(upstream)));
     // The check's report watches the lines in the character set they are
     // read in, before stripping or flattening changes them.
     if (report) attach(make(new checkWatchFilter(*report)));
@@ -341,9 +367,9 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
         settings.headingPattern = opts.headingPattern;
         attach(make(new etextImportFilter(settings, opts.verbose, log)));
         attach(make(new streamSink(opts.output, files)));
-    } else if (!opts.clean && !opts.check) {
+    } else if (converting) {
         attach(separator);
-        separator.reportMissingSeparator(log);
+        separator.reportMissingSeparator(upstream);
         textComponent* prologueSink = nullptr;
         if (!opts.savePrologueFile.empty()) {
             prologueSink = &make(new streamSink(opts.savePrologueFile, files));
@@ -364,6 +390,7 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
             parserLog | make(new streamSink(opts.debugParserFile, files));
             attach(make(new teeSquid(&parserLog)));
         }
+        if (boundary) attach(*boundary);
         switch (opts.format) {
         case outputFormat::LaTeX:
             parser.setSpecialFilter("LaTeX");

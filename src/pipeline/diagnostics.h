@@ -25,16 +25,21 @@ public:
     // The same form for the input line itself, shown after its findings;
     // it is not a finding.
     virtual void lineShown(long long line, const std::string& text);
-    void flush() { stream->flush(); }
+    void flush()
+    {
+        if (stream != nullptr) stream->flush();
+    }
+    // TEXT as it stands, in one write.
+    virtual void write(const std::string& text);
 
 protected:
+    // For a sink that writes its messages elsewhere.
+    diagnostics() = default;
     // "LINE: TEXT" and a line end.
     static std::string lineText(long long line, const std::string& text);
-    // TEXT as it stands, in one write.
-    void write(const std::string& text);
 
 private:
-    std::ostream* stream;
+    std::ostream* stream = nullptr;
 };
 
 // Thrown by a stage that cannot go on; only the driver turns it into the

@@ -42,6 +42,9 @@ public:
     componentType getType() const { return type; }
 
 protected:
+    // Makes SOURCE the stage whose line number STAGE reports against.
+    static void setSourceOf(textComponent& stage, textComponent* source) { stage.source = source; }
+
     textComponent* output = nullptr;
     textComponent* source = nullptr;
     std::int32_t lineNumber = 0;
