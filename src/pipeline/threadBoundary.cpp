@@ -8,9 +8,9 @@ namespace {
 
 // A batch goes when it holds this many lines or bytes; this many batches
 // may wait, so that what is held stays small whatever the input.
-constexpr std::size_t batchLines = 16384;
-constexpr std::size_t batchBytes = std::size_t(1) << 19;
-constexpr std::size_t waitingBatches = 3;
+constexpr std::size_t batchLines = 8192;
+constexpr std::size_t batchBytes = std::size_t(1) << 18;
+constexpr std::size_t waitingBatches = 2;
 
 }  // namespace
 
