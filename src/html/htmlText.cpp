@@ -1,7 +1,5 @@
 // Paragraphs and inline text: escaping, italics, shaded passages, footnotes
 // (to the notes file, or inline in single-file mode) and French spacing.
-#include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "html/htmlGenerator.h"
@@ -9,62 +7,23 @@
 #include "parser/lineLayout.h"
 #include "pipeline/check.h"
 #include "pipeline/outputFile.h"
+#include "text/byteBlocks.h"
 #include "text/bytes.h"
 
 namespace quirn {
 
 namespace {
 
-// What the escaping does to each byte: nothing for most.
-constexpr unsigned char QuotedByte = 1;
-
-struct byteTable {
-    unsigned char kind[256];
-    constexpr unsigned char operator[](char c) const { return kind[static_cast<unsigned char>(c)]; }
-};
-
-constexpr byteTable makeQuotingTable()
-{
-    byteTable table{};
-    for (int b = 0; b < 0x20; b++)
-        if (b != ' ' && !(b >= '\t' && b <= '\r')) table.kind[b] = QuotedByte;
-    table.kind[static_cast<unsigned char>('<')] = QuotedByte;
-    table.kind[static_cast<unsigned char>('>')] = QuotedByte;
-    table.kind[static_cast<unsigned char>('&')] = QuotedByte;
-    return table;
-}
-
-constexpr byteTable quotingTable = makeQuotingTable();
-
-constexpr std::uint64_t everyByte(unsigned char b)
-{
-    return 0x0101010101010101ull * b;
-}
-
-// The high bit of each byte of W that is zero, and of no other.
-constexpr std::uint64_t zeroBytes(std::uint64_t w)
-{
-    return ~(((w & everyByte(0x7F)) + everyByte(0x7F)) | w | everyByte(0x7F));
-}
-
 // The first byte from FROM on (before END) that the escaping changes, or END.
-// Eight bytes at a time: a word without "<", ">", "&" or a byte below the
-// blank passes with one test.
 std::size_t findQuoted(const std::string& text, std::size_t from, std::size_t end)
 {
-    const char* s = text.data();
-    while (from + 8 <= end) {
-        std::uint64_t w;
-        std::memcpy(&w, s + from, sizeof w);
-        // The last test finds whether any byte is below the blank: the
-        // lowest such byte always shows.
-        const std::uint64_t candidates = zeroBytes(w ^ everyByte('<')) | zeroBytes(w ^ everyByte('>')) |
-                                         zeroBytes(w ^ everyByte('&')) | ((w - everyByte(0x20)) & ~w & everyByte(0x80));
-        if (candidates != 0) break;
-        from += 8;
-    }
-    while (from < end && !(quotingTable[s[from]] & QuotedByte)) from++;
-    return from;
+    return byteBlocks::find(reinterpret_cast<const unsigned char*>(text.data()), from, end, 'A',
+                            [](byteBlocks::block here, byteBlocks::block) {
+                                using byteBlocks::splat;
+                                const byteBlocks::mask control =
+                                    (here < splat(' ')) & ((here < splat('\t')) | (here > splat('\r')));
+                                return control | (here == splat('<')) | (here == splat('>')) | (here == splat('&'));
+                            });
 }
 
 // Appends text[I, END) escaped.
