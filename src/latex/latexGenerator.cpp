@@ -1,6 +1,5 @@
 #include "latex/latexGenerator.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "conditioning/characterSets.h"
@@ -8,7 +7,6 @@
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
 #include "pipeline/check.h"
-#include "text/byteBlocks.h"
 #include "text/printable.h"
 #include "text/programInfo.h"
 
@@ -426,12 +424,9 @@ std::size_t LaTeXGenerationFilter::copiedRunEnd(const std::string& text, std::si
 {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
     const bool* copied = mathHere ? escapes.math : escapes.text[opts.babel ? 1 : 0];
-    while (i < end) {
-        i = byteBlocks::skipOrdinary(s, i, end);
-        for (const std::size_t stop = std::min(end, i + 8); i < stop; i++)
-            if (!copied[s[i]]) return i;
-    }
-    return end;
+    while (i + 4 <= end && copied[s[i]] && copied[s[i + 1]] && copied[s[i + 2]] && copied[s[i + 3]]) i += 4;
+    while (i < end && copied[s[i]]) i++;
+    return i;
 }
 
 // A backslash copied from the text is read by LaTeX together with the

@@ -59,35 +59,12 @@ inline std::size_t first(mask lanes)
     return (low != 0 ? 0 : 8) + static_cast<std::size_t>(bit) / 8;
 }
 
-// The lanes of HERE that hold anything but a letter, a digit, the blank, the
-// comma or the apostrophe: the bytes of ordinary prose that no rule of the
-// inline conventions and no escaping looks at.
-inline mask unordinary(block here)
-{
-    const block lower = here | splat(0x20);
-    const mask letter = static_cast<block>(lower - splat('a')) <= splat('z' - 'a');
-    const mask digit = static_cast<block>(here - splat('0')) <= splat(9);
-    return ~(letter | digit | (here == splat(' ')) | (here == splat(',')) | (here == splat('\'')));
-}
-
 // HERE moved one lane down, with FILLER in its last lane: the block one
-// byte later, for the last block of a line.
+// byte later, for the last block of a line. One shift of the whole block.
 inline block following(block here, unsigned char filler)
 {
-    std::uint64_t low, high;
-    halves(&here, low, high);
-    const std::uint64_t fill = filler;
-    if (littleEndian) {
-        low = (low >> 8) | (high << 56);
-        high = (high >> 8) | (fill << 56);
-    } else {
-        low = (low << 8) | (high >> 56);
-        high = (high << 8) | fill;
-    }
-    block moved;
-    std::memcpy(&moved, &low, 8);
-    std::memcpy(reinterpret_cast<unsigned char*>(&moved) + 8, &high, 8);
-    return moved;
+    const block last = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, filler};
+    return __builtin_shufflevector(here, block{}, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16) | last;
 }
 
 // The first position from FROM on, before N, at which MARK(here, next)
@@ -121,12 +98,6 @@ std::size_t find(const unsigned char* bytes, std::size_t from, std::size_t n, un
     if (!any(found)) return n;
     const std::size_t at = i + first(found);
     return at < n ? at : n;
-}
-
-// The first position from FROM on, before N, that does not hold an ordinary byte, or N.
-inline std::size_t skipOrdinary(const unsigned char* bytes, std::size_t from, std::size_t n)
-{
-    return find(bytes, from, n, 'a', [](block here, block) { return unordinary(here); });
 }
 
 }  // namespace byteBlocks

@@ -13,8 +13,8 @@ const unsigned char* bytes(const std::string& s)
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
-// The scans against a byte-by-byte reading, at every start and length up to
-// past two blocks: the whole blocks, the last block read whole, and the
+// The search against a byte-by-byte reading, at every start and length up
+// to past two blocks: the whole blocks, the last block read whole, and the
 // short line copied.
 TEST(ByteBlocksTest, ScansAgreeWithAByteLoopAtEveryStartAndLength)
 {
@@ -32,18 +32,6 @@ TEST(ByteBlocksTest, ScansAgreeWithAByteLoopAtEveryStartAndLength)
                                                         return (here == byteBlocks::splat(' ')) &
                                                                (next == byteBlocks::splat(' '));
                                                     }))
-                    << line.substr(0, n) << " from " << from;
-                std::size_t unusual = from;
-                while (unusual < n) {
-                    const unsigned char b = static_cast<unsigned char>(line[unusual]);
-                    if ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') {
-                    } else if ((b >= '0' && b <= '9') || b == ' ' || b == ',' || b == '\'') {
-                    } else {
-                        break;
-                    }
-                    unusual++;
-                }
-                EXPECT_EQ(unusual, byteBlocks::skipOrdinary(bytes(line), from, n))
                     << line.substr(0, n) << " from " << from;
             }
         }
