@@ -105,6 +105,7 @@ void threadBoundary::runBehind()
                     work.bytes.clear();
                     work.items.clear();
                     spare.push_back(std::move(work));
+                    work = batch();
                 }
                 changed.wait(guard, [this] { return !queue.empty() || finished; });
                 if (!queue.empty()) {
