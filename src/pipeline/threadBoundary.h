@@ -23,7 +23,8 @@ namespace quirn {
 // in the order a run on one thread would. A failure behind the boundary
 // stops the stages before it at their next batch, as it would have stopped
 // them at once; a failure before it lets the stages behind finish what was
-// sent, without the end of input.
+// sent, without the end of input, when the boundary goes: the stages behind
+// must outlive it.
 //
 // The thread behind writes the line number the stages behind read with each
 // line; it lives on a cache line of its own, and the fields of each thread

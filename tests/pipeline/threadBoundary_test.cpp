@@ -95,10 +95,12 @@ runResult runChain(const std::vector<std::string>& lines, bool twoThreads)
     diagnostics log(err);
     runResult result;
     try {
+        // The stages behind outlive the boundary, whose end lets them
+        // finish what was sent.
+        writingSink sink(log);
         threadBoundary boundary(log);
         listSource source(lines);
         holdingFilter holding(twoThreads ? boundary.upstreamLog() : log);
-        writingSink sink(log);
         if (twoThreads)
             source | holding | boundary | sink;
         else
