@@ -1,8 +1,6 @@
 #include "audit/auditFilter.h"
 
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 

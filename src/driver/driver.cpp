@@ -312,8 +312,7 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
     if (opts.check) report.emplace(err, !opts.utf8 && !opts.dosCharacters);
     diagnostics& findings = report ? static_cast<diagnostics&>(*report) : log;
 
-    // Stages made while joining live until the run is over; the thread of
-    // a boundary stops before they go.
+    // Declared before the boundary: its thread stops before they go.
     std::vector<std::unique_ptr<textComponent>> made;
 
     // A conversion runs its generator on a second thread, which sees the

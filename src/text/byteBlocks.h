@@ -30,20 +30,19 @@ inline block splat(unsigned char b)
     return block{} + b;
 }
 
-inline bool any(mask lanes)
-{
-    std::uint64_t low, high;
-    std::memcpy(&low, &lanes, 8);
-    std::memcpy(&high, reinterpret_cast<const unsigned char*>(&lanes) + 8, 8);
-    return (low | high) != 0;
-}
-
 // The two halves of a block as words, the first lane in the first; the
 // scans below read a block's lanes through them.
 inline void halves(const void* v, std::uint64_t& low, std::uint64_t& high)
 {
     std::memcpy(&low, v, 8);
     std::memcpy(&high, static_cast<const unsigned char*>(v) + 8, 8);
+}
+
+inline bool any(mask lanes)
+{
+    std::uint64_t low, high;
+    halves(&lanes, low, high);
+    return (low | high) != 0;
 }
 
 // Whether the first lane of a half lies in its low byte.

@@ -6,28 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "../conditioning/stageHarness.h"
 #include "pipeline/diagnostics.h"
 #include "pipeline/threadBoundary.h"
 
 using namespace quirn;
 
 namespace {
-
-class listSource : public textSource {
-public:
-    explicit listSource(std::vector<std::string> all) : lines(std::move(all)) {}
-    std::string componentName() const override { return "listSource"; }
-    bool get(std::string& line) override
-    {
-        if (next == lines.size()) return false;
-        line = lines[next++];
-        return true;
-    }
-
-private:
-    std::vector<std::string> lines;
-    std::size_t next = 0;
-};
 
 // Before the boundary: a message for every line holding "m", a held line
 // let go two lines later (as the body parser holds a possible heading), and
@@ -99,7 +84,7 @@ runResult runChain(const std::vector<std::string>& lines, bool twoThreads)
         // finish what was sent.
         writingSink sink(log);
         threadBoundary boundary(log);
-        listSource source(lines);
+        harness::listSource source(lines);
         holdingFilter holding(twoThreads ? boundary.upstreamLog() : log);
         if (twoThreads)
             source | holding | boundary | sink;
