@@ -122,6 +122,10 @@ EPUBGenerationSink::EPUBGenerationSink(const options& settings, diagnostics& mes
         modified = std::time(nullptr);
         commentDate = opts.runDate;
     }
+    // The scanner marks the runs that need no escaping.
+    bool copied[256];
+    for (int b = 0; b < 256; b++) copied[b] = xhtml::copiedAsText(static_cast<unsigned char>(b));
+    scanner.setCopiedBytes(copied, copied);
     static_assert(sizeof digest == sizeof(uuid_t), "the digest is a UUID");
     // The chain starts from a name-based UUID of the program's web page.
     const char* const home = "https://quirn.example.org/";

@@ -360,8 +360,13 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
             case inlineKind::Plain: {
                 std::string_view run = bytes;
                 if (dropIndent && token.begin == 0) run.remove_prefix(std::min(run.size(), run.find_first_not_of(' ')));
-                xhtml::appendText(*out, run);
-                if (keepsPlain()) xhtml::appendText(*plain, run);
+                if (token.verbatim) {
+                    out->append(run);
+                    if (keepsPlain()) plain->append(run);
+                } else {
+                    xhtml::appendText(*out, run);
+                    if (keepsPlain()) xhtml::appendText(*plain, run);
+                }
                 break;
             }
             case inlineKind::ItalicOpen: *out += "<i>"; break;

@@ -82,6 +82,11 @@ void appendCharacter(std::string& out, unsigned char c)
     out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
+bool copiedAsText(unsigned char b)
+{
+    return textKinds.kind[b] == Copied;
+}
+
 void appendText(std::string& out, std::string_view text)
 {
     append(out, text, textKinds);

@@ -20,6 +20,8 @@ void appendAttribute(std::string& out, std::string_view text);
 // An author's own markup: converted to UTF-8 and kept from holding control
 // bytes, but not escaped.
 void appendMarkup(std::string& out, std::string_view text);
+// Whether appendText writes the byte B as it stands.
+bool copiedAsText(unsigned char b);
 // One Latin-1 character in UTF-8.
 void appendCharacter(std::string& out, unsigned char c);
 

@@ -36,6 +36,7 @@ HTMLGenerationSink::HTMLGenerationSink(const options& settings, diagnostics& mes
     linkName = slash == std::string::npos ? baseName : baseName.substr(slash + 1);
     setFolder = slash == std::string::npos ? std::string() : baseName.substr(0, slash + 1);
     setFootnotePad(60);
+    markCopiedBytes();
 }
 
 void HTMLGenerationSink::emit(std::string line, textComponent* /*destination*/)

@@ -60,6 +60,8 @@ public:
 private:
     // The translation, its result starting with START.
     std::string translateLine(std::string text, std::string start);
+    // Tells the scanner which bytes the escaping copies as they stand.
+    void markCopiedBytes();
     // Closes what is open where a passage or heading ends; the closings
     // join PENDING, the unwritten end of its last line.
     void closeOpenGroups(std::string& pending);

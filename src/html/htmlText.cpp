@@ -26,9 +26,30 @@ std::size_t findQuoted(const std::string& text, std::size_t from, std::size_t en
                             });
 }
 
-// Appends text[I, END) escaped.
-void appendQuoted(std::string& result, const std::string& text, std::size_t i, std::size_t end)
+// The bytes the escaping copies as they stand, inside mathematics too:
+// all but the controls that are not white space, "<", ">" and "&".
+struct copiedTable {
+    bool copied[256];
+};
+
+constexpr copiedTable makeCopiedTable()
 {
+    copiedTable table{};
+    for (int b = 0; b < 256; b++) table.copied[b] = b >= ' ' || (b >= '\t' && b <= '\r');
+    for (char c : {'<', '>', '&'}) table.copied[static_cast<unsigned char>(c)] = false;
+    return table;
+}
+
+constexpr copiedTable copiedBytes = makeCopiedTable();
+
+// Appends text[I, END) escaped; VERBATIM when the scanner found nothing in
+// it to escape.
+void appendQuoted(std::string& result, const std::string& text, std::size_t i, std::size_t end, bool verbatim)
+{
+    if (verbatim) {
+        result.append(text, i, end - i);
+        return;
+    }
     while (i < end) {
         const std::size_t plain = findQuoted(text, i, end);
         result.append(text, i, plain - i);
@@ -71,7 +92,7 @@ std::string HTMLGenerationSink::quoteHTMLString(const std::string& text)
     std::string result;
     result.reserve(n + n / 8 + 8);
     result.append(text, 0, i);
-    appendQuoted(result, text, i, n);
+    appendQuoted(result, text, i, n, false);
     return result;
 }
 
@@ -96,13 +117,18 @@ std::string HTMLGenerationSink::translatePassageLine(std::string text)
     return translateLine(std::move(text), std::move(reopening));
 }
 
+void HTMLGenerationSink::markCopiedBytes()
+{
+    scanner.setCopiedBytes(copiedBytes.copied, copiedBytes.copied);
+}
+
 std::string HTMLGenerationSink::translateLine(std::string text, std::string start)
 {
     const std::size_t n = text.size();
     std::size_t scanned = scanner.scanPart(text, 0, tokens, tokensPerPart);
     // Most lines hold no convention and nothing to escape.
     if (start.empty() && scanned == n &&
-        (tokens.empty() || (tokens.size() == 1 && tokens[0].kind == inlineKind::Plain)) && findQuoted(text, 0, n) == n)
+        (tokens.empty() || (tokens.size() == 1 && tokens[0].kind == inlineKind::Plain && tokens[0].verbatim)))
         return text;
 
     std::string result = std::move(start);
@@ -110,7 +136,7 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
     for (;;) {
         for (const inlineToken& token : tokens) {
             switch (token.kind) {
-            case inlineKind::Plain: appendQuoted(result, text, token.begin, token.end); break;
+            case inlineKind::Plain: appendQuoted(result, text, token.begin, token.end, token.verbatim); break;
             case inlineKind::ItalicOpen: result += "<i>"; break;
             case inlineKind::ItalicClose: result += "</i>"; break;
             case inlineKind::MathOpen: result += mathOpening; break;
@@ -151,7 +177,7 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
             case inlineKind::QuoteOpen:
             case inlineKind::QuoteClose:
                 // Not conventions of this format: the scanner never sends them.
-                appendQuoted(result, text, token.begin, token.end);
+                appendQuoted(result, text, token.begin, token.end, false);
                 break;
             }
         }

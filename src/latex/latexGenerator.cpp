@@ -155,6 +155,13 @@ void LaTeXGenerationFilter::put(std::string line)
     }
 }
 
+LaTeXGenerationFilter::LaTeXGenerationFilter(const options& settings, diagnostics& messages)
+    : opts(settings), log(messages), scanner(latexInlineRules(settings.frenchPunctuation))
+{
+    // The scanner marks the runs that this escaping copies whole.
+    scanner.setCopiedBytes(escapes.text[opts.babel ? 1 : 0], escapes.math);
+}
+
 void LaTeXGenerationFilter::notHandled(char tag, tagFlag flag) const
 {
     throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) +
@@ -450,8 +457,13 @@ void LaTeXGenerationFilter::settleBackslash(quoteStep step, char c, std::size_t 
     }
 }
 
-void LaTeXGenerationFilter::quotePlain(const std::string& text, std::size_t i, std::size_t end, std::string& result)
+void LaTeXGenerationFilter::quotePlain(const std::string& text, std::size_t i, std::size_t end, std::string& result,
+                                       bool verbatim)
 {
+    if (verbatim && openBackslash == std::string::npos) {
+        result.append(text, i, end - i);
+        return;
+    }
     while (i < end) {
         if (openBackslash == std::string::npos) {
             // Bytes copied as they stand go over in one piece.
@@ -485,7 +497,7 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
     depthHere = scanner.noteDepth();
     std::size_t scanned = scanner.scanPart(text, 0, tokens, tokensPerPart);
     // A line that no rule touches is its own LaTeX form.
-    if (scanned == n && tokens.size() == 1 && tokens[0].kind == inlineKind::Plain && copiedRunEnd(text, 0, n) == n)
+    if (scanned == n && tokens.size() == 1 && tokens[0].kind == inlineKind::Plain && tokens[0].verbatim)
         return substituted(std::move(text));
 
     std::string result;
@@ -495,7 +507,7 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
         for (const inlineToken& token : tokens) {
             const char c = text[token.begin];
             switch (token.kind) {
-            case inlineKind::Plain: quotePlain(text, token.begin, token.end, result); break;
+            case inlineKind::Plain: quotePlain(text, token.begin, token.end, result, token.verbatim); break;
             case inlineKind::ItalicOpen: writeMarkup("{\\it ", c, result); break;
             case inlineKind::ItalicClose: writeMarkup("}", c, result); break;
             case inlineKind::MathOpen:

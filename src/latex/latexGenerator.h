@@ -17,10 +17,7 @@ namespace quirn {
 
 class LaTeXGenerationFilter : public textFilter {
 public:
-    LaTeXGenerationFilter(const options& settings, diagnostics& messages)
-        : opts(settings), log(messages), scanner(latexInlineRules(settings.frenchPunctuation))
-    {
-    }
+    LaTeXGenerationFilter(const options& settings, diagnostics& messages);
     ~LaTeXGenerationFilter() override = default;
     std::string componentName() const override { return "LaTeXGenerationFilter"; }
     // One tagged line; its output is emitted at once.
@@ -42,8 +39,10 @@ private:
     quoteStep escapeCharacter(char c, std::string& result) const;
     // Where the bytes from I on (before END) that are copied as they stand end.
     std::size_t copiedRunEnd(const std::string& text, std::size_t i, std::size_t end) const;
-    // The plain run text[I, END) as LaTeX.
-    void quotePlain(const std::string& text, std::size_t i, std::size_t end, std::string& result);
+    // The plain run text[I, END) as LaTeX; VERBATIM when the scanner found
+    // no byte in it that is not copied as it stands.
+    void quotePlain(const std::string& text, std::size_t i, std::size_t end, std::string& result,
+                    bool verbatim = false);
     // MARKUP for a convention that starts with the byte C.
     void writeMarkup(const char* markup, char c, std::string& result);
     // Keeps a backslash copied from the text from joining what follows it.

@@ -1,5 +1,6 @@
 #include "parser/bodyParser.h"
 
+#include <cstring>
 #include <utility>
 
 #include "parser/lineLayout.h"
@@ -13,8 +14,13 @@ void etextBodyParserFilter::emits(bodyState kind, tagFlag flag)
 
 void etextBodyParserFilter::emitText(bodyState kind, std::string&& text)
 {
-    const char tag[2] = {tagOf(kind), static_cast<char>(tagFlag::Body)};
-    text.insert(0, tag, 2);
+    // The source leaves room for the tag, so the line moves up in place.
+    const std::size_t n = text.size();
+    text.resize(n + 2);
+    char* bytes = &text[0];
+    std::memmove(bytes + 2, bytes, n);
+    bytes[0] = tagOf(kind);
+    bytes[1] = static_cast<char>(tagFlag::Body);
     emit(std::move(text), nullptr);
 }
 
@@ -31,7 +37,7 @@ void etextBodyParserFilter::emitQueuedLines(bodyState kind)
 void etextBodyParserFilter::put(std::string line)
 {
     bodyState lineClass = lineLayout::classify(line);
-    if (specialFilter != "*" && lineLayout::isSpecial(line) && specialType(line) != specialFilter) return;
+    if (!keepsEverySpecial && lineLayout::isSpecial(line) && specialType(line) != specialFilter) return;
     dispatch(line, lineClass);
 }
 

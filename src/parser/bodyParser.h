@@ -17,7 +17,11 @@ public:
 
     std::string componentName() const override { return "etextBodyParserFilter"; }
     // Only special commands for FORMAT pass; "*" lets every one through.
-    void setSpecialFilter(std::string format) { specialFilter = std::move(format); }
+    void setSpecialFilter(std::string format)
+    {
+        specialFilter = std::move(format);
+        keepsEverySpecial = specialFilter == "*";
+    }
     void put(std::string line) override;
     void eof() override;
 
@@ -40,6 +44,7 @@ private:
     bodyState state = bodyState::BeginText;
     std::deque<std::string> lineQueue;
     std::string specialFilter;
+    bool keepsEverySpecial = false;
 };
 
 }  // namespace quirn

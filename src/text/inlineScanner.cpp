@@ -7,6 +7,8 @@ namespace quirn {
 namespace {
 
 constexpr unsigned char openingGuillemetByte = 0xAB;
+// The bits of the scanner's byte table.
+constexpr unsigned char startsInText = 1, startsInMath = 2, escapedInText = 4, escapedInMath = 8;
 constexpr unsigned char closingGuillemetByte = 0xBB;
 
 bool isFrenchSign(unsigned char b)
@@ -67,6 +69,15 @@ inlineRules epubInlineRules(bool french)
 
 inlineScanner::inlineScanner(const inlineRules& rules) : row(rules)
 {
+    // Until the format says otherwise, any byte may need its escaping.
+    for (unsigned char& bits : escapedBits) bits = escapedInText | escapedInMath;
+    buildTable();
+}
+
+void inlineScanner::setCopiedBytes(const bool (&inText)[256], const bool (&inMath)[256])
+{
+    for (int b = 0; b < 256; b++)
+        escapedBits[b] = static_cast<unsigned char>((inText[b] ? 0 : escapedInText) | (inMath[b] ? 0 : escapedInMath));
     buildTable();
 }
 
@@ -80,9 +91,9 @@ void inlineScanner::setRules(const inlineRules& rules)
 // mathematics only "\)" counts, which the backslash covers.
 void inlineScanner::buildTable()
 {
-    for (unsigned char& entry : starts) entry = 0;
+    for (int b = 0; b < 256; b++) starts[b] = escapedBits[b];
     auto mark = [this](unsigned char b, unsigned char bit) { starts[b] |= bit; };
-    constexpr unsigned char inText = 1, inMath = 2;
+    constexpr unsigned char inText = startsInText, inMath = startsInMath;
     if (row.mathematics) mark('\\', inText | inMath);
     if (row.italics) mark('_', inText);
     // The blanks a note takes with it are found from its bracket.
@@ -100,13 +111,20 @@ void inlineScanner::buildTable()
     }
 }
 
-std::size_t inlineScanner::plainEnd(std::string_view line, std::size_t i) const
+std::size_t inlineScanner::plainEnd(std::string_view line, std::size_t i, bool& escaped) const
 {
-    const unsigned char bit = mathOpen ? 2 : 1;
+    const unsigned char stop = mathOpen ? startsInMath : startsInText;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(line.data());
     const std::size_t n = line.size();
-    while (i + 4 <= n && !((starts[s[i]] | starts[s[i + 1]] | starts[s[i + 2]] | starts[s[i + 3]]) & bit)) i += 4;
-    while (i < n && !(starts[s[i]] & bit)) i++;
+    unsigned char seen = 0;
+    while (i + 4 <= n) {
+        const unsigned char four = starts[s[i]] | starts[s[i + 1]] | starts[s[i + 2]] | starts[s[i + 3]];
+        if (four & stop) break;
+        seen |= four;
+        i += 4;
+    }
+    while (i < n && !(starts[s[i]] & stop)) seen |= starts[s[i++]];
+    if (seen & (mathOpen ? escapedInMath : escapedInText)) escaped = true;
     return i;
 }
 
@@ -132,11 +150,19 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
     const unsigned char* s = reinterpret_cast<const unsigned char*>(line.data());
     std::size_t runStart = from;
     std::size_t i = from;
+    // Whether the plain run so far has a byte the format escapes.
+    bool escaped = false;
     auto push = [&](inlineKind kind, std::size_t begin, std::size_t end, std::int32_t noteDepth = 0,
                     bool noteItalic = false) {
-        if (begin > runStart) out.push_back({inlineKind::Plain, runStart, begin, 0, false, italicOpen});
+        if (begin > runStart) out.push_back({inlineKind::Plain, runStart, begin, 0, false, italicOpen, !escaped});
         out.push_back({kind, begin, end, noteDepth, noteItalic, italicOpen});
         runStart = end;
+        escaped = false;
+    };
+    // The byte at I starts no token after all: it stays in the plain run.
+    auto keep = [&]() {
+        if (starts[s[i]] & (mathOpen ? escapedInMath : escapedInText)) escaped = true;
+        i++;
     };
     // Whether the byte at J ends a French clause (the line's end does).
     auto clauseEnds = [&](std::size_t j) {
@@ -147,7 +173,7 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
     };
 
     while (out.size() < limit) {
-        i = plainEnd(line, i);
+        i = plainEnd(line, i, escaped);
         if (i >= n) break;
         const unsigned char c = s[i];
         const bool next = i + 1 < n;
@@ -161,11 +187,11 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
                 i += 2;
                 continue;
             }
-            i++;
+            keep();
             continue;
         }
         if (mathOpen) {
-            i++;
+            keep();
             continue;
         }
         switch (c) {
@@ -187,8 +213,15 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
             else if (i >= runStart + 1 && s[i - 1] == ' ' && i + 1 < n)
                 start = i - 1;
             else if (i + 2 >= n) {
-                i++;
+                keep();
                 continue;
+            }
+            if (start < bracket) {
+                // The blanks go with the note: the run before them is
+                // judged without them.
+                escaped = false;
+                for (std::size_t k = runStart; k < start; k++)
+                    if (starts[s[k]] & escapedInText) escaped = true;
             }
             i = start;
             if (depth == 0) {
@@ -259,12 +292,12 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
             }
             break;
         }
-        i++;
+        keep();
     }
     // Stopped at the limit, the scan ends with the last token; the next part
     // starts right after it.
     const std::size_t stop = out.size() < limit ? n : runStart;
-    if (stop > runStart) out.push_back({inlineKind::Plain, runStart, stop, 0, false, italicOpen});
+    if (stop > runStart) out.push_back({inlineKind::Plain, runStart, stop, 0, false, italicOpen, !escaped});
     return stop;
 }
 

@@ -45,6 +45,8 @@ struct inlineToken {
     bool noteItalicOpen;
     // Italics are open after the token (not set for plain runs).
     bool italicAfter;
+    // A plain run with no byte the format escapes (see setCopiedBytes).
+    bool verbatim = false;
 };
 
 // How one format reads the conventions: a row of the rule table.
@@ -86,6 +88,10 @@ public:
     explicit inlineScanner(const inlineRules& rules);
 
     void setRules(const inlineRules& rules);
+    // The bytes the format copies as they stand, outside mathematics and
+    // inside it (true where copied). Plain runs of such bytes alone come
+    // marked verbatim, so that the format need not read them again.
+    void setCopiedBytes(const bool (&inText)[256], const bool (&inMath)[256]);
     const inlineRules& rules() const { return row; }
 
     // The tokens of LINE, in order, into OUT (emptied first). Plain runs
@@ -114,13 +120,16 @@ public:
     void closeNotes();
 
 private:
-    // Where the run of bytes from I on that start no token ends.
-    std::size_t plainEnd(std::string_view line, std::size_t i) const;
+    // Where the run of bytes from I on that start no token ends; whether
+    // the format escapes any of them is added to ESCAPED.
+    std::size_t plainEnd(std::string_view line, std::size_t i, bool& escaped) const;
     void buildTable();
 
     inlineRules row;
-    // For each byte: whether it may start a token under the current row.
+    // For each byte: whether it may start a token under the current row,
+    // and whether the format escapes it.
     unsigned char starts[256];
+    unsigned char escapedBits[256];
     bool italicOpen = false;
     bool mathOpen = false;
     bool quoteIsOpen = false;

@@ -272,4 +272,43 @@ TEST(inlineScannerParts, partsGiveTheTokensOfTheWholeLine)
     }
 }
 
+// A plain run comes marked verbatim exactly when none of its bytes is one
+// the format escapes in the state the run stands in, the bytes that stopped
+// the scan without starting a token included: checked over random lines
+// with random tables of copied bytes, the state carried from line to line.
+TEST(inlineScannerParts, verbatimRunsHoldOnlyCopiedBytes)
+{
+    const std::string alphabet = std::string("_[] -..\"\\()?!:;,aZ<&$\f\t") + '\xAB' + '\xBB' + '\xE9' + '\0';
+    std::mt19937 random(7);
+    const inlineRules rows[] = {latexInlineRules(false), latexInlineRules(true), htmlInlineRules(true),
+                                palmInlineRules(true), epubInlineRules(true)};
+    std::vector<inlineToken> tokens;
+    for (const inlineRules& rules : rows) {
+        for (int t = 0; t < 200; t++) {
+            bool inText[256], inMath[256];
+            for (int b = 0; b < 256; b++) {
+                inText[b] = random() % 4 != 0;
+                inMath[b] = random() % 4 != 0;
+            }
+            inlineScanner scanner(rules);
+            scanner.setCopiedBytes(inText, inMath);
+            for (int l = 0; l < 3; l++) {
+                std::string line;
+                for (std::size_t k = random() % 20; k > 0; k--) line += alphabet[random() % alphabet.size()];
+                bool math = scanner.math();
+                scanner.scan(line, tokens);
+                for (const inlineToken& token : tokens) {
+                    if (token.kind == inlineKind::MathOpen) math = true;
+                    if (token.kind == inlineKind::MathClose) math = false;
+                    if (token.kind != inlineKind::Plain) continue;
+                    bool copied = true;
+                    for (std::size_t k = token.begin; k < token.end; k++)
+                        copied = copied && (math ? inMath : inText)[static_cast<unsigned char>(line[k])];
+                    EXPECT_EQ(token.verbatim, copied) << "\"" << line << "\" at " << token.begin;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
