@@ -323,7 +323,7 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
     const bool converting = !opts.clean && !opts.check && !opts.import;
     std::optional<threadBoundary> boundary;
     if (converting && opts.savePrologueFile.empty() && opts.saveEpilogueFile.empty() && !opts.debugParser &&
-        usableProcessors() > 1)
+        opts.processors > 1)
         boundary.emplace(log);
     diagnostics& upstream = boundary ? boundary->upstreamLog() : findings;
 
@@ -452,6 +452,7 @@ int runQuirn(int argc, char** argv, std::istream& in, std::ostream& out, std::os
         return 2;
     }
     command.opts.runDate = runDate();
+    command.opts.processors = usableProcessors();
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) command.opts.sourceDateEpoch = epoch;
 
     outputFiles files(out);

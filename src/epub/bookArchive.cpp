@@ -3,9 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "pipeline/diagnostics.h"
@@ -18,7 +23,16 @@ constexpr std::size_t spoolBufferSize = 1 << 20;
 
 // Deflate at its fastest level: a book of text still shrinks to about half,
 // and the archive is written at several times the speed of the default.
+// The spooled parts are deflated here as libzip would deflate them: raw
+// deflate, the largest window and the most memory.
 constexpr zip_uint32_t compressionLevel = 1;
+constexpr int windowBits = 15;
+constexpr int memoryLevel = 9;
+// What a compressing thread reads and writes at a time.
+constexpr std::size_t deflateChunk = std::size_t(1) << 18;
+// The two bits of an entry's header that name how hard deflate tried.
+constexpr zip_uint16_t deflateLevelFlags = 0x0006;
+constexpr zip_uint16_t fastDeflateFlags = 0x0004;
 
 [[noreturn]] void cannotOpen(const std::string& name)
 {
@@ -113,6 +127,11 @@ struct bookArchive::spooledPart {
     const spoolFile* spool;
     std::uint64_t offset;
     std::uint64_t length;
+    // Once deflated: SPOOL, OFFSET and LENGTH are those of the deflated
+    // bytes, SIZE and CRC those of the part itself.
+    bool deflated = false;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
     std::uint64_t position = 0;
     zip_error_t error;
 
@@ -148,15 +167,38 @@ zip_int64_t readSpooledPart(void* state, void* data, zip_uint64_t length, zip_so
         zip_stat_t* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &part.error);
         if (stat == nullptr) return -1;
         zip_stat_init(stat);
-        stat->valid |= ZIP_STAT_SIZE;
-        stat->size = part.length;
+        if (part.deflated) {
+            // Already compressed: libzip copies the bytes as they are.
+            stat->valid |=
+                ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+            stat->size = part.size;
+            stat->comp_size = part.length;
+            stat->comp_method = ZIP_CM_DEFLATE;
+            stat->crc = part.crc;
+            stat->encryption_method = ZIP_EM_NONE;
+        } else {
+            stat->valid |= ZIP_STAT_SIZE;
+            stat->size = part.length;
+        }
         return sizeof(*stat);
+    }
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &part.error);
+        if (attributes == nullptr) return -1;
+        // The entry's header names the deflate level as libzip would
+        // name its own: "fast".
+        if (part.deflated) {
+            attributes->valid |= ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+            attributes->general_purpose_bit_flags = fastDeflateFlags;
+            attributes->general_purpose_bit_mask = deflateLevelFlags;
+        }
+        return sizeof(*attributes);
     }
     case ZIP_SOURCE_ERROR: return zip_error_to_data(&part.error, data, length);
     case ZIP_SOURCE_FREE: return 0;
     case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+                                              ZIP_SOURCE_GET_FILE_ATTRIBUTES, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default: zip_error_set(&part.error, ZIP_ER_OPNOTSUPP, 0); return -1;
     }
 }
@@ -209,8 +251,100 @@ void bookArchive::add(const std::string& name, const spoolFile& spool, std::uint
     addSource(name, zip_source_function(archive, readSpooledPart, &part), false);
 }
 
-void bookArchive::write(std::time_t modified)
+namespace {
+
+// Deflates LENGTH bytes of FROM at OFFSET onto the end of TO, through STREAM
+// (set up for raw deflate); the part's CRC goes to CRC. False when the part
+// could not be read or zlib failed; a spool that cannot be written throws.
+bool deflatePart(z_stream& stream, const spoolFile& from, std::uint64_t offset, std::uint64_t length, spoolFile& to,
+                 std::uint32_t& crc, std::vector<unsigned char>& in, std::vector<unsigned char>& out)
 {
+    if (deflateReset(&stream) != Z_OK) return false;
+    uLong sum = crc32(0, nullptr, 0);
+    std::uint64_t done = 0;
+    int flush = Z_NO_FLUSH;
+    do {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, in.size()));
+        if (wanted > 0) {
+            const long long got = from.read(offset + done, in.data(), wanted);
+            if (got <= 0) return false;
+            done += static_cast<std::uint64_t>(got);
+            sum = crc32(sum, in.data(), static_cast<uInt>(got));
+            stream.next_in = in.data();
+            stream.avail_in = static_cast<uInt>(got);
+        }
+        if (done == length) flush = Z_FINISH;
+        int status;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            status = deflate(&stream, flush);
+            if (status == Z_STREAM_ERROR) return false;
+            to.append(std::string_view(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+    crc = static_cast<std::uint32_t>(sum);
+    return true;
+}
+
+}  // namespace
+
+void bookArchive::deflateParts(int workers)
+{
+    if (parts.empty()) return;
+    const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), parts.size());
+    // One spool per thread, made here so that a failure to make one ends
+    // the run before any thread starts.
+    std::vector<spoolFile*> targets;
+    for (std::size_t k = 0; k < threads; k++) {
+        deflated.push_back(std::make_unique<spoolFile>(outputName));
+        targets.push_back(deflated.back().get());
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    // Each thread takes the next part not yet taken; a part is deflated
+    // alone, so the bytes do not depend on which thread takes it.
+    auto work = [&](spoolFile& target) {
+        try {
+            z_stream stream{};
+            if (deflateInit2(&stream, static_cast<int>(compressionLevel), Z_DEFLATED, -windowBits, memoryLevel,
+                             Z_DEFAULT_STRATEGY) != Z_OK) {
+                failed = true;
+                return;
+            }
+            std::vector<unsigned char> in(deflateChunk), out(deflateChunk);
+            for (std::size_t i = next++; i < parts.size() && !failed; i = next++) {
+                spooledPart& part = *parts[i];
+                const std::uint64_t start = target.size();
+                std::uint32_t crc = 0;
+                if (!deflatePart(stream, *part.spool, part.offset, part.length, target, crc, in, out)) {
+                    failed = true;
+                    break;
+                }
+                part.size = part.length;
+                part.crc = crc;
+                part.spool = &target;
+                part.offset = start;
+                part.length = target.size() - start;
+                part.deflated = true;
+            }
+            deflateEnd(&stream);
+        } catch (...) {
+            // The spool could not be written: the book cannot be made.
+            failed = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < threads; k++) helpers.emplace_back(work, std::ref(*targets[k]));
+    work(*targets[0]);
+    for (std::thread& helper : helpers) helper.join();
+    if (failed) writeFailed();
+    for (spoolFile* target : targets) target->flush();
+}
+
+void bookArchive::write(std::time_t modified, int workers)
+{
+    deflateParts(workers);
     zip_uint16_t date = 0, time = 0;
     dosDateTime(modified, date, time);
     for (zip_uint64_t entry : entries)

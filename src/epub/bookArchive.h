@@ -1,9 +1,9 @@
 // The ZIP container of an EPUB book, written through libzip. The documents
 // of a book are written as the text streams through: they wait in spool
 // files on disk, not in memory, and go into the archive when the book is
-// complete. libzip writes the archive to a temporary file beside the output
-// and renames it into place only when it is whole, so a failed run never
-// leaves a half-written book under the output's name.
+// complete, compressed by zlib on every processor the run may use. libzip writes the archive to a temporary file beside
+// the output and renames it into place only when it is whole, so a failed run never leaves a half-written book under
+// the output's name.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +59,8 @@ public:
     void add(const std::string& name, std::string content, bool stored = false);
     void add(const std::string& name, const spoolFile& spool, std::uint64_t offset, std::uint64_t length);
     // Writes the archive, every entry dated MODIFIED; fails with status 2.
-    void write(std::time_t modified);
+    // The spooled entries are compressed first, by WORKERS threads at once.
+    void write(std::time_t modified, int workers = 1);
 
     const std::string& name() const { return outputName; }
 
@@ -68,12 +69,17 @@ public:
 
 private:
     void addSource(const std::string& name, void* source, bool stored);
+    // Deflates every spooled part into spool files of its own, so that
+    // libzip copies them as they are instead of compressing them one by
+    // one; several parts are compressed at once.
+    void deflateParts(int workers);
     [[noreturn]] void writeFailed();
 
     std::string outputName;
     zip* archive = nullptr;
     std::deque<std::string> contents;
     std::deque<std::unique_ptr<spooledPart>> parts;
+    std::deque<std::unique_ptr<spoolFile>> deflated;
     std::deque<std::uint64_t> entries;
 };
 

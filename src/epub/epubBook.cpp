@@ -275,7 +275,7 @@ void EPUBGenerationSink::finishBook()
     archive.add(folderName + styleFile, styleSheet);
     for (const document& part : written) archive.add(folderName + part.file, documents, part.offset, part.length);
     if (noteCount > 0) archive.add(folderName + notesFile, notes, 0, notes.size());
-    archive.write(modified);
+    archive.write(modified, opts.processors);
 
     if (opts.verbose)
         log.message(opts.output + ": chapters " + std::to_string(chapterCount) + ", notes " +

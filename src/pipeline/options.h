@@ -37,6 +37,9 @@ struct options {
     // EPUB book is dated by it instead of the clock, so that the same text
     // makes the same file.
     std::string sourceDateEpoch;
+    // How many processors the run may use: threads of its own beyond the
+    // first only where there are more.
+    int processors = 1;
 };
 
 }  // namespace quirn

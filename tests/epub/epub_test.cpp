@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -391,6 +393,51 @@ TEST_F(epubBook, stopsOnStatesTheParserNeverSends)
     } catch (const runFailure& failure) {
         EXPECT_EQ(failure.status(), 1);
         EXPECT_EQ(std::string(failure.what()), "*** State Chap mark - not handled in EPUBGenerationSink ***");
+    }
+}
+
+// The documents are deflated on as many threads as the run may use; the
+// book is the same file whatever their number, and every entry reads back
+// whole (its CRC checked): many chapters, an empty one, one larger than
+// what a thread reads at a time, and notes.
+TEST_F(epubBook, documentsDeflatedOnSeveralThreadsMakeTheSameBook)
+{
+    std::vector<std::string> lines = bareStart();
+    std::string varied;
+    for (int k = 0; k < 40; k++) {
+        lines = lines + block(bodyState::ChapNum, {"Chapter " + std::to_string(k)}) +
+                std::vector<std::string>{tagged(bodyState::ChapName, tagFlag::Void)};
+        if (k == 7) continue;
+        std::vector<std::string> text;
+        const int count = k == 3 ? 12000 : 1 + k;
+        for (int l = 0; l < count; l++) {
+            varied = std::to_string(l * 7919 % 10007) + " words _in_ line [a note " + std::to_string(k) + "] and \xe9";
+            text.push_back(varied);
+        }
+        lines = lines + block(bodyState::Text, text);
+    }
+    lines.push_back(endText);
+
+    std::map<std::string, std::vector<char>> files;
+    std::map<std::string, std::map<std::string, std::string>> books;
+    for (int processors : {1, 2, 5}) {
+        settings.processors = processors;
+        // The same name in each: a book without a title is named after it.
+        std::filesystem::create_directory(folder + "/" + std::to_string(processors));
+        settings.output = folder + "/" + std::to_string(processors) + "/book.epub";
+        write(lines);
+        EXPECT_EQ(messages.str(), "");
+        std::ifstream in(settings.output, std::ios::binary);
+        files[settings.output].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        books[settings.output] = readArchive(settings.output);
+    }
+    const auto& one = books.at(folder + "/1/book.epub");
+    ASSERT_EQ(one.size(), 5u + 40u + 1u);
+    EXPECT_GT(one.at("EPUB/chapter4.xhtml").size(), std::size_t(1) << 19);
+    EXPECT_NE(one.at("EPUB/notes.xhtml").find("a note 39"), std::string::npos);
+    for (const auto& [name, bytes] : files) {
+        EXPECT_TRUE(bytes == files.at(folder + "/1/book.epub")) << name;
+        EXPECT_TRUE(books.at(name) == one) << name;
     }
 }
 
