@@ -6,7 +6,20 @@
 
 namespace quirn {
 
-markBalance::markBalance(reporter reportTo) : report(std::move(reportTo)), scanner(latexInlineRules(false)) {}
+namespace {
+
+// The marks that must pair are read as LaTeX reads them; dashes, ellipses
+// and quotes change nothing about them, so the scanner need not stop at them.
+inlineRules pairedMarkRules()
+{
+    inlineRules rules = latexInlineRules(false);
+    rules.dashes = rules.ellipses = rules.quotes = false;
+    return rules;
+}
+
+}  // namespace
+
+markBalance::markBalance(reporter reportTo) : report(std::move(reportTo)), scanner(pairedMarkRules()) {}
 
 void markBalance::endPassage()
 {

@@ -1,5 +1,6 @@
 #include "text/inlineScanner.h"
 
+#include "text/byteBlocks.h"
 #include "text/bytes.h"
 
 namespace quirn {
@@ -109,6 +110,19 @@ void inlineScanner::buildTable()
         if (row.closingGuillemetIsSign || row.closingGuillemetAfterText) mark(closingGuillemetByte, inText);
         if (row.openingGuillemet) mark(openingGuillemetByte, inText);
     }
+
+    std::size_t count = 0;
+    bool formatBytes = false;
+    for (int b = 0; b < 256; b++) {
+        if (escapedBits[b] != (escapedInText | escapedInMath)) formatBytes = true;
+        if (starts[b] & inText) {
+            if (count < 4) textStarts[count] = static_cast<unsigned char>(b);
+            count++;
+        }
+    }
+    // Mathematics stops at the backslash alone, which text always has.
+    blockScan = !formatBytes && count > 0 && count <= 4 && (starts[static_cast<unsigned char>('\\')] & inText);
+    for (std::size_t k = count; blockScan && k < 4; k++) textStarts[k] = textStarts[0];
 }
 
 std::size_t inlineScanner::plainEnd(std::string_view line, std::size_t i, bool& escaped) const
@@ -116,6 +130,19 @@ std::size_t inlineScanner::plainEnd(std::string_view line, std::size_t i, bool& 
     const unsigned char stop = mathOpen ? startsInMath : startsInText;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(line.data());
     const std::size_t n = line.size();
+    if (blockScan) {
+        // No byte is the format's own: every run counts as escaped.
+        using byteBlocks::splat;
+        const byteBlocks::block a = splat(mathOpen ? '\\' : textStarts[0]);
+        const byteBlocks::block b = splat(mathOpen ? '\\' : textStarts[1]);
+        const byteBlocks::block c = splat(mathOpen ? '\\' : textStarts[2]);
+        const byteBlocks::block d = splat(mathOpen ? '\\' : textStarts[3]);
+        const std::size_t end = byteBlocks::find(s, i, n, 0, [&](byteBlocks::block here, byteBlocks::block) {
+            return (here == a) | (here == b) | (here == c) | (here == d);
+        });
+        if (end > i) escaped = true;
+        return end;
+    }
     unsigned char seen = 0;
     while (i + 4 <= n) {
         const unsigned char four = starts[s[i]] | starts[s[i + 1]] | starts[s[i + 2]] | starts[s[i + 3]];

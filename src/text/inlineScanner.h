@@ -130,6 +130,11 @@ private:
     // and whether the format escapes it.
     unsigned char starts[256];
     unsigned char escapedBits[256];
+    // Where no format's bytes are marked and text has few bytes that may
+    // start a token, runs are long: they are read sixteen bytes at a time,
+    // looking for those bytes (repeated to fill the four).
+    bool blockScan = false;
+    unsigned char textStarts[4] = {};
     bool italicOpen = false;
     bool mathOpen = false;
     bool quoteIsOpen = false;

@@ -311,4 +311,42 @@ TEST(inlineScannerParts, verbatimRunsHoldOnlyCopiedBytes)
     }
 }
 
+// A row with few bytes that start tokens reads runs sixteen bytes at a
+// time; its tokens and state are those of the byte-by-byte reading, which a
+// format's table of copied bytes brings back: checked over random lines of
+// every length up to past three blocks, in and out of mathematics.
+TEST(inlineScannerParts, readingInBlocksGivesTheTokensOfReadingByBytes)
+{
+    const std::string alphabet = std::string("_[]  \\()abcdefghijklm.-\"?") + '\xBB' + '\0';
+    inlineRules audit = latexInlineRules(false);
+    audit.dashes = audit.ellipses = audit.quotes = false;
+    const inlineRules rows[] = {audit, htmlInlineRules(false)};
+    bool copied[256];
+    for (bool& c : copied) c = true;
+    std::mt19937 random(5);
+    std::vector<inlineToken> blocks, bytes;
+    for (const inlineRules& rules : rows) {
+        inlineScanner byBlocks(rules), byBytes(rules);
+        byBytes.setCopiedBytes(copied, copied);
+        for (int t = 0; t < 3000; t++) {
+            std::string line;
+            for (std::size_t k = random() % 56; k > 0; k--)
+                line += random() % 3 == 0 ? alphabet[random() % alphabet.size()] : 'x';
+            byBlocks.scan(line, blocks);
+            byBytes.scan(line, bytes);
+            ASSERT_EQ(blocks.size(), bytes.size()) << "\"" << line << "\"";
+            for (std::size_t k = 0; k < blocks.size(); k++) {
+                EXPECT_EQ(blocks[k].kind, bytes[k].kind) << "\"" << line << "\"";
+                EXPECT_EQ(blocks[k].begin, bytes[k].begin);
+                EXPECT_EQ(blocks[k].end, bytes[k].end);
+                EXPECT_EQ(blocks[k].depth, bytes[k].depth);
+                EXPECT_FALSE(blocks[k].verbatim);
+            }
+            EXPECT_EQ(byBlocks.math(), byBytes.math());
+            EXPECT_EQ(byBlocks.italic(), byBytes.italic());
+            EXPECT_EQ(byBlocks.noteDepth(), byBytes.noteDepth());
+        }
+    }
+}
+
 }  // namespace
