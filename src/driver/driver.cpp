@@ -314,6 +314,8 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
 
     // Declared before the boundary: its thread stops before they go.
     std::vector<std::unique_ptr<textComponent>> made;
+    // Room for lines, reused on each side of the boundary.
+    linePool room, behindRoom;
 
     // A conversion runs its generator on a second thread, which sees the
     // lines and writes the messages in the order of a run on one: where the
@@ -389,12 +391,27 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
             parserLog | make(new streamSink(opts.debugParserFile, files));
             attach(make(new teeSquid(&parserLog)));
         }
-        if (boundary) attach(*boundary);
+        if (boundary) {
+            attach(*boundary);
+            // What the boundary has sent over, the source fills again.
+            boundary->setPool(&room);
+            source.setPool(&room);
+        }
+        // Behind the boundary, what the output sink has written makes the
+        // boundary's next lines.
+        auto outputSink = [&]() -> textComponent& {
+            auto* sink = new streamSink(opts.output, files);
+            if (boundary) {
+                sink->setPool(&behindRoom);
+                boundary->setBehindPool(&behindRoom);
+            }
+            return make(sink);
+        };
         switch (opts.format) {
         case outputFormat::LaTeX:
             parser.setSpecialFilter("LaTeX");
             attach(make(new LaTeXGenerationFilter(opts, log)));
-            attach(make(new streamSink(opts.output, files)));
+            attach(outputSink());
             break;
         case outputFormat::HTML:
             parser.setSpecialFilter("HTML");
@@ -403,7 +420,7 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
         case outputFormat::Palm:
             parser.setSpecialFilter("Palm");
             attach(make(new PalmGenerationFilter(opts, log)));
-            attach(make(new streamSink(opts.output, files)));
+            attach(outputSink());
             break;
         case outputFormat::EPUB:
             parser.setSpecialFilter("EPUB");

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <utility>
@@ -32,6 +33,7 @@ constexpr std::size_t blockSize = std::size_t(1) << 16;
 // Room for the two bytes of the body parser's tag, which it puts in front
 // of the line it was given.
 constexpr std::size_t tagRoom = 2;
+constexpr std::size_t pooledRoom = 120;
 
 }  // namespace
 
@@ -52,6 +54,7 @@ bool streamSource::refill()
 
 bool streamSource::get(std::string& line)
 {
+    if (room != nullptr && line.capacity() < pooledRoom) line = room->take();
     line.clear();
     bool any = false;
     for (;;) {
@@ -60,7 +63,8 @@ bool streamSource::get(std::string& line)
         const std::size_t available = blockEnd - blockStart;
         const char* newline = static_cast<const char*>(std::memchr(from, '\n', available));
         const std::size_t length = newline == nullptr ? available : static_cast<std::size_t>(newline - from);
-        if (!any) line.reserve(length + tagRoom);
+        // Room that is reused is made large enough for most lines at once.
+        if (!any) line.reserve(room != nullptr ? std::max(length + tagRoom, pooledRoom) : length + tagRoom);
         line.append(from, length);
         any = true;
         if (newline != nullptr) {
@@ -82,7 +86,8 @@ streamSink::streamSink(const std::string& name, outputFiles& files) : stream(&fi
 void streamSink::put(std::string line)
 {
     stream->writeLine(line);
-    textSink::put(std::move(line));
+    lineNumber++;
+    if (room != nullptr) room->giveBack(std::move(line));
 }
 
 void heatSink::put(std::string) {}

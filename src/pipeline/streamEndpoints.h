@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "pipeline/linePool.h"
 #include "pipeline/outputFile.h"
 #include "pipeline/textComponent.h"
 
@@ -21,6 +22,8 @@ public:
     // input); a file that cannot be read stops the run (status 2).
     void openFile(const std::string& name);
     void setStripEOL(bool strip) { stripEOL = strip; }
+    // Lines are made in room that POOL keeps, where a later stage gives it back.
+    void setPool(linePool* pool) { room = pool; }
     bool get(std::string& line) override;
     void emit(std::string line, textComponent* destination = nullptr) override;
 
@@ -31,6 +34,7 @@ private:
     std::istream* standardInput;
     std::istream* stream;
     bool stripEOL = false;
+    linePool* room = nullptr;
     std::unique_ptr<std::ifstream> file;
     // The input is read in large blocks; lines are cut from them.
     std::unique_ptr<char[]> block;
@@ -44,9 +48,12 @@ public:
     streamSink(const std::string& name, outputFiles& files);
     std::string componentName() const override { return "streamSink"; }
     void put(std::string line) override;
+    // Gives the room of every line written back to POOL.
+    void setPool(linePool* pool) { room = pool; }
 
 private:
     outputFile* stream;
+    linePool* room = nullptr;
 };
 
 // Swallows every line uncounted.

@@ -47,6 +47,7 @@ void threadBoundary::setOutput(textComponent& destination)
 void threadBoundary::put(std::string line)
 {
     add(line, false);
+    if (room != nullptr) room->giveBack(std::move(line));
 }
 
 void threadBoundary::add(const std::string& text, bool message)
@@ -123,7 +124,8 @@ void threadBoundary::runBehind()
             }
             std::size_t begin = 0;
             for (const item& entry : work.items) {
-                std::string text(work.bytes, begin, entry.end - begin);
+                std::string text = behindRoom != nullptr ? behindRoom->take() : std::string();
+                text.append(work.bytes.data() + begin, entry.end - begin);
                 begin = entry.end;
                 if (entry.message) {
                     log->write(text);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pipeline/diagnostics.h"
+#include "pipeline/linePool.h"
 #include "pipeline/textComponent.h"
 
 namespace quirn {
@@ -39,6 +40,12 @@ public:
     void setOutput(textComponent& destination) override;
     void eof() override;
     diagnostics& upstreamLog() { return upstream; }
+    // Hands the room of every line sent over back to POOL, on the thread
+    // before the boundary.
+    void setPool(linePool* pool) { room = pool; }
+    // Makes the lines behind the boundary in room from POOL, which the
+    // stages behind fill with what they are done with.
+    void setBehindPool(linePool* pool) { behindRoom = pool; }
 
 private:
     // Lines and messages cross as bytes in one piece, so that each thread
@@ -79,6 +86,7 @@ private:
     void runBehind();
 
     diagnostics* log;
+    linePool* room = nullptr;
     alignas(64) deferredLog upstream;
     batch filling;
 
@@ -95,6 +103,8 @@ private:
     std::thread behind;
 
     alignas(64) lineSource behindSource;
+    // Read by the thread behind alone.
+    linePool* behindRoom = nullptr;
 };
 
 }  // namespace quirn

@@ -44,21 +44,24 @@ private:
 };
 
 // Behind the boundary: a message for every line, against the source's line
-// number, and a failure at "fail behind".
+// number, and a failure at "fail behind"; the room of each line goes back
+// to ROOM, where there is one, as the output sink gives it back.
 class writingSink : public textSink {
 public:
-    explicit writingSink(diagnostics& messages) : log(&messages) {}
+    writingSink(diagnostics& messages, linePool* pool) : log(&messages), room(pool) {}
     std::string componentName() const override { return "writingSink"; }
     void put(std::string line) override
     {
         if (line == "fail behind") throw runFailure(3, "behind");
         issueMessage("downstream " + line, *log);
-        textSink::put(std::move(line));
+        lineNumber++;
+        if (room != nullptr) room->giveBack(std::move(line));
     }
     void eof() override { log->message("downstream end"); }
 
 private:
     diagnostics* log;
+    linePool* room;
 };
 
 std::vector<std::string> sampleLines(std::size_t count)
@@ -82,8 +85,12 @@ runResult runChain(const std::vector<std::string>& lines, bool twoThreads)
     try {
         // The stages behind outlive the boundary, whose end lets them
         // finish what was sent.
-        writingSink sink(log);
+        // With two threads, the room of the lines is reused on both sides.
+        linePool sent, made;
+        writingSink sink(log, twoThreads ? &made : nullptr);
         threadBoundary boundary(log);
+        boundary.setPool(&sent);
+        boundary.setBehindPool(&made);
         harness::listSource source(lines);
         holdingFilter holding(twoThreads ? boundary.upstreamLog() : log);
         if (twoThreads)

@@ -1,0 +1,45 @@
+// Room for lines, kept for reuse: the stage that is done with a line hands
+// its buffer back, and the source fills it with a later line, so that the
+// lines of one thread do not each take memory of their own.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quirn {
+
+// Each pool serves one thread; pools of two threads side by side would
+// share a cache line, and every line would move it between the processors.
+class alignas(64) linePool {
+public:
+    linePool() { kept.reserve(keptLines); }
+    linePool(const linePool&) = delete;
+    linePool& operator=(const linePool&) = delete;
+
+    // An empty line with room kept from an earlier one, or a new one.
+    std::string take()
+    {
+        if (kept.empty()) return std::string();
+        std::string line = std::move(kept.back());
+        kept.pop_back();
+        return line;
+    }
+    // Keeps the room of LINE; the room of a short or a long line, or more
+    // than the pool holds, goes back to the allocator.
+    void giveBack(std::string&& line)
+    {
+        if (kept.size() >= keptLines || line.capacity() < smallestKept || line.capacity() > largestKept) return;
+        line.clear();
+        kept.push_back(std::move(line));
+    }
+
+private:
+    static constexpr std::size_t keptLines = 64;
+    static constexpr std::size_t smallestKept = 64;
+    static constexpr std::size_t largestKept = 1024;
+    std::vector<std::string> kept;
+};
+
+}  // namespace quirn
