@@ -31,7 +31,7 @@ private:
     unsigned bits = 0;
 };
 
-class auditFilter : public textFilter {
+class auditFilter final : public textFilter {
 public:
     static constexpr auditCriteria TrailingSpace = auditCriteria::fromBits(0x001);
     static constexpr auditCriteria TabCharacters = auditCriteria::fromBits(0x002);

@@ -66,7 +66,7 @@ private:
 
 // Shows every line to the report on its way, and closes the report once the
 // end of input has gone down the chain.
-class checkWatchFilter : public textFilter {
+class checkWatchFilter final : public textFilter {
 public:
     explicit checkWatchFilter(checkReport& watched) : report(&watched) {}
     std::string componentName() const override { return "checkWatchFilter"; }

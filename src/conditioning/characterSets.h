@@ -15,7 +15,7 @@ extern const unsigned char cp850_to_ISO[256];
 // ASCII replacement texts for the bytes 0xA0 to 0xFF.
 extern const char* const flattenISO[96];
 
-class convertForeignCharacterSetToISOFilter : public textFilter {
+class convertForeignCharacterSetToISOFilter final : public textFilter {
 public:
     explicit convertForeignCharacterSetToISOFilter(const unsigned char* table);
     std::string componentName() const override { return "convertForeignCharacterSetToISOFilter"; }
@@ -31,7 +31,7 @@ private:
 // utf8Decoder) and reports what it could not write. It stands right behind
 // the source, so that the first line it sees is the text's first and its
 // messages carry the numbers of the lines as read.
-class utf8DecodingFilter : public textFilter {
+class utf8DecodingFilter final : public textFilter {
 public:
     explicit utf8DecodingFilter(diagnostics& messages) : log(&messages) {}
     std::string componentName() const override { return "utf8DecodingFilter"; }
@@ -44,7 +44,7 @@ private:
     std::vector<decodeFinding> findings;
 };
 
-class flattenISOCharactersFilter : public textFilter {
+class flattenISOCharactersFilter final : public textFilter {
 public:
     std::string componentName() const override { return "flattenISOCharactersFilter"; }
     void put(std::string line) override;

@@ -6,13 +6,13 @@
 
 namespace quirn {
 
-class trimFilter : public textFilter {
+class trimFilter final : public textFilter {
 public:
     std::string componentName() const override { return "trimFilter"; }
     void put(std::string line) override;
 };
 
-class tabExpanderFilter : public textFilter {
+class tabExpanderFilter final : public textFilter {
 public:
     explicit tabExpanderFilter(int interval);
     std::string componentName() const override { return "tabExpanderFilter"; }
@@ -23,7 +23,7 @@ private:
     int tabInterval;
 };
 
-class stripSpecialCommandsFilter : public textFilter {
+class stripSpecialCommandsFilter final : public textFilter {
 public:
     std::string componentName() const override { return "stripSpecialCommandsFilter"; }
     void put(std::string line) override;

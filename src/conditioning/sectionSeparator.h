@@ -7,7 +7,7 @@
 
 namespace quirn {
 
-class sectionSeparatorSquid : public textFilter {
+class sectionSeparatorSquid final : public textFilter {
 public:
     enum class sectionState : std::int32_t { InPrologue = 0, InBody = 1, InEpilogue = 2 };
 

@@ -24,7 +24,7 @@
 
 namespace quirn {
 
-class EPUBGenerationSink : public textSink {
+class EPUBGenerationSink final : public textSink {
 public:
     // The output of SETTINGS names the book's file; it is replaced only when
     // the book is complete.

@@ -18,7 +18,7 @@
 
 namespace quirn {
 
-class HTMLGenerationSink : public textSink {
+class HTMLGenerationSink final : public textSink {
 public:
     // The output name of SETTINGS is the stem of every file name of the
     // set, used as given; every file is opened through OUTPUTS. The button

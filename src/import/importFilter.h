@@ -13,7 +13,7 @@ namespace quirn {
 // Holds the whole text until its end: the import's rules look ahead and
 // back over the book (see importer.h), so nothing can be written before
 // every line has been read.
-class etextImportFilter : public textFilter {
+class etextImportFilter final : public textFilter {
 public:
     // With REPORT set, what the import recognised goes to LOG at the end.
     etextImportFilter(importOptions options, bool report, diagnostics& log);

@@ -15,7 +15,7 @@
 
 namespace quirn {
 
-class LaTeXGenerationFilter : public textFilter {
+class LaTeXGenerationFilter final : public textFilter {
 public:
     LaTeXGenerationFilter(const options& settings, diagnostics& messages);
     ~LaTeXGenerationFilter() override = default;

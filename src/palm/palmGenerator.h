@@ -19,7 +19,7 @@
 
 namespace quirn {
 
-class PalmGenerationFilter : public textFilter {
+class PalmGenerationFilter final : public textFilter {
 public:
     PalmGenerationFilter(const options& settings, diagnostics& messages)
         : opts(settings), log(messages), scanner(palmInlineRules(settings.frenchPunctuation))

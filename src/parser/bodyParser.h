@@ -10,7 +10,7 @@
 
 namespace quirn {
 
-class etextBodyParserFilter : public textFilter {
+class etextBodyParserFilter final : public textFilter {
 public:
     etextBodyParserFilter() = default;
     ~etextBodyParserFilter() override = default;

@@ -5,7 +5,7 @@
 
 namespace quirn {
 
-class parserDiagnosticFilter : public textFilter {
+class parserDiagnosticFilter final : public textFilter {
 public:
     std::string componentName() const override { return "parserDiagnosticFilter"; }
     void put(std::string line) override;

@@ -14,7 +14,7 @@ namespace quirn {
 // Reads lines from a file or the standard input. Only the newline ends a
 // line; every other byte, a carriage return or a zero byte included, is part
 // of it.
-class streamSource : public textSource {
+class streamSource final : public textSource {
 public:
     explicit streamSource(std::istream& stream);
     std::string componentName() const override { return "streamSource"; }
@@ -43,7 +43,7 @@ private:
 };
 
 // Writes each line and a line end to a file or the standard output.
-class streamSink : public textSink {
+class streamSink final : public textSink {
 public:
     streamSink(const std::string& name, outputFiles& files);
     std::string componentName() const override { return "streamSink"; }
@@ -57,14 +57,14 @@ private:
 };
 
 // Swallows every line uncounted.
-class heatSink : public textSink {
+class heatSink final : public textSink {
 public:
     std::string componentName() const override { return "heatSink"; }
     void put(std::string line) override;
 };
 
 // Gives a copy of every line to a second stage before passing it on.
-class teeSquid : public textFilter {
+class teeSquid final : public textFilter {
 public:
     explicit teeSquid(textComponent* second);
     std::string componentName() const override { return "teeSquid"; }

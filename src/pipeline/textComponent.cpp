@@ -33,12 +33,9 @@ void textComponent::setOutput(textComponent& destination)
     destination.source = source;
 }
 
-void textComponent::emit(std::string line, textComponent* destination)
+void textComponent::voidDestination()
 {
-    if (destination == nullptr) destination = output;
-    if (destination == nullptr) throw std::invalid_argument("void destination in emit()");
-    lineNumber++;
-    destination->put(std::move(line));
+    throw std::invalid_argument("void destination in emit()");
 }
 
 void textComponent::eof()

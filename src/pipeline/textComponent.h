@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 #include "pipeline/diagnostics.h"
 
@@ -42,6 +43,7 @@ public:
     componentType getType() const { return type; }
 
 protected:
+    [[noreturn]] static void voidDestination();
     // Makes SOURCE the stage whose line number STAGE reports against.
     static void setSourceOf(textComponent& stage, textComponent* source) { stage.source = source; }
 
@@ -50,6 +52,15 @@ protected:
     std::int32_t lineNumber = 0;
     componentType type = componentType::Undefined;
 };
+
+// Defined here so that a stage that does not change it calls it directly.
+inline void textComponent::emit(std::string line, textComponent* destination)
+{
+    if (destination == nullptr) destination = output;
+    if (destination == nullptr) voidDestination();
+    lineNumber++;
+    destination->put(std::move(line));
+}
 
 class textSource : public textComponent {
 public:

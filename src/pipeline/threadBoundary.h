@@ -31,7 +31,7 @@ namespace quirn {
 // line; it lives on a cache line of its own, and the fields of each thread
 // on lines of their own: data of the thread before on the same cache line
 // would slow both threads.
-class alignas(64) threadBoundary : public textFilter {
+class alignas(64) threadBoundary final : public textFilter {
 public:
     explicit threadBoundary(diagnostics& log);
     ~threadBoundary() override;
