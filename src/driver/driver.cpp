@@ -410,7 +410,11 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
         switch (opts.format) {
         case outputFormat::LaTeX:
             parser.setSpecialFilter("LaTeX");
-            attach(make(new LaTeXGenerationFilter(opts, log)));
+            attach(make([&] {
+                auto* latex = new LaTeXGenerationFilter(opts, log);
+                if (boundary) latex->setPool(&behindRoom);
+                return latex;
+            }()));
             attach(outputSink());
             break;
         case outputFormat::HTML:

@@ -1,5 +1,6 @@
 #include "latex/latexGenerator.h"
 
+#include <cstring>
 #include <utility>
 
 #include "conditioning/characterSets.h"
@@ -73,8 +74,10 @@ void LaTeXGenerationFilter::put(std::string line)
     QUIRN_ASSERT(line.size() >= 2);
     const char tag = line[0];
     const tagFlag flag = static_cast<tagFlag>(line[1]);
+    // The tag goes: the text moves down in place.
     std::string text = std::move(line);
-    text.erase(0, 2);
+    std::memmove(&text[0], text.data() + 2, text.size() - 2);
+    text.resize(text.size() - 2);
 
     switch (stateOfTag(tag)) {
     case bodyState::BeginText: writePreamble(); break;
@@ -500,7 +503,7 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
     if (scanned == n && tokens.size() == 1 && tokens[0].kind == inlineKind::Plain && tokens[0].verbatim)
         return substituted(std::move(text));
 
-    std::string result;
+    std::string result = room != nullptr ? room->take() : std::string();
     result.reserve(n + n / 4 + 16);
     openBackslash = std::string::npos;
     for (;;) {
@@ -552,6 +555,8 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
         if (scanned == n) break;
         scanned = scanner.scanPart(text, scanned, tokens, tokensPerPart);
     }
+    // The line is written anew: its room serves a later one.
+    if (room != nullptr) room->giveBack(std::move(text));
     return substituted(std::move(result));
 }
 

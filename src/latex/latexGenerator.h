@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "parser/taggedLine.h"
+#include "pipeline/linePool.h"
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
 #include "text/inlineScanner.h"
@@ -18,6 +19,9 @@ namespace quirn {
 class LaTeXGenerationFilter final : public textFilter {
 public:
     LaTeXGenerationFilter(const options& settings, diagnostics& messages);
+    // The lines it writes anew are made in room from POOL, to which the
+    // room of the lines they replace goes back.
+    void setPool(linePool* pool) { room = pool; }
     ~LaTeXGenerationFilter() override = default;
     std::string componentName() const override { return "LaTeXGenerationFilter"; }
     // One tagged line; its output is emitted at once.
@@ -86,6 +90,7 @@ private:
     // The one reading of the inline conventions, and what it carries from
     // line to line: italics, mathematics, notes, the double quotes.
     inlineScanner scanner;
+    linePool* room = nullptr;
     std::vector<inlineToken> tokens;
     // Mathematics and the depth of notes where the quoting of a line stands.
     bool mathHere = false;

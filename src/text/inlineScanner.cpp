@@ -127,22 +127,10 @@ void inlineScanner::buildTable()
 
 std::size_t inlineScanner::plainEnd(std::string_view line, std::size_t i, bool& escaped) const
 {
+    if (blockScan) return plainEndInBlocks(line, i, escaped);
     const unsigned char stop = mathOpen ? startsInMath : startsInText;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(line.data());
     const std::size_t n = line.size();
-    if (blockScan) {
-        // No byte is the format's own: every run counts as escaped.
-        using byteBlocks::splat;
-        const byteBlocks::block a = splat(mathOpen ? '\\' : textStarts[0]);
-        const byteBlocks::block b = splat(mathOpen ? '\\' : textStarts[1]);
-        const byteBlocks::block c = splat(mathOpen ? '\\' : textStarts[2]);
-        const byteBlocks::block d = splat(mathOpen ? '\\' : textStarts[3]);
-        const std::size_t end = byteBlocks::find(s, i, n, 0, [&](byteBlocks::block here, byteBlocks::block) {
-            return (here == a) | (here == b) | (here == c) | (here == d);
-        });
-        if (end > i) escaped = true;
-        return end;
-    }
     unsigned char seen = 0;
     while (i + 4 <= n) {
         const unsigned char four = starts[s[i]] | starts[s[i + 1]] | starts[s[i + 2]] | starts[s[i + 3]];
@@ -153,6 +141,22 @@ std::size_t inlineScanner::plainEnd(std::string_view line, std::size_t i, bool& 
     while (i < n && !(starts[s[i]] & stop)) seen |= starts[s[i++]];
     if (seen & (mathOpen ? escapedInMath : escapedInText)) escaped = true;
     return i;
+}
+
+std::size_t inlineScanner::plainEndInBlocks(std::string_view line, std::size_t i, bool& escaped) const
+{
+    // No byte is the format's own: every run counts as escaped.
+    using byteBlocks::splat;
+    const byteBlocks::block a = splat(mathOpen ? '\\' : textStarts[0]);
+    const byteBlocks::block b = splat(mathOpen ? '\\' : textStarts[1]);
+    const byteBlocks::block c = splat(mathOpen ? '\\' : textStarts[2]);
+    const byteBlocks::block d = splat(mathOpen ? '\\' : textStarts[3]);
+    const std::size_t end = byteBlocks::find(reinterpret_cast<const unsigned char*>(line.data()), i, line.size(), 0,
+                                             [&](byteBlocks::block here, byteBlocks::block) {
+                                                 return (here == a) | (here == b) | (here == c) | (here == d);
+                                             });
+    if (end > i) escaped = true;
+    return end;
 }
 
 void inlineScanner::closeNotes()

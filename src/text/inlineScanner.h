@@ -123,6 +123,7 @@ private:
     // Where the run of bytes from I on that start no token ends; whether
     // the format escapes any of them is added to ESCAPED.
     std::size_t plainEnd(std::string_view line, std::size_t i, bool& escaped) const;
+    std::size_t plainEndInBlocks(std::string_view line, std::size_t i, bool& escaped) const;
     void buildTable();
 
     inlineRules row;
