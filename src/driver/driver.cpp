@@ -419,7 +419,14 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
             break;
         case outputFormat::HTML:
             parser.setSpecialFilter("HTML");
-            attach(make(new HTMLGenerationSink(opts, log, files)));
+            attach(make([&] {
+                auto* html = new HTMLGenerationSink(opts, log, files);
+                if (boundary) {
+                    html->setPool(&behindRoom);
+                    boundary->setBehindPool(&behindRoom);
+                }
+                return html;
+            }()));
             break;
         case outputFormat::Palm:
             parser.setSpecialFilter("Palm");

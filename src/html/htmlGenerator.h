@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "parser/taggedLine.h"
+#include "pipeline/linePool.h"
 #include "pipeline/options.h"
 #include "pipeline/outputFile.h"
 #include "pipeline/textComponent.h"
@@ -24,6 +25,8 @@ public:
     // set, used as given; every file is opened through OUTPUTS. The button
     // images are written beside the base file.
     HTMLGenerationSink(const options& settings, diagnostics& messages, outputFiles& outputs);
+    // The room of every line written goes back to POOL.
+    void setPool(linePool* pool) { room = pool; }
     ~HTMLGenerationSink() override = default;
 
     std::string componentName() const override { return "HTMLGenerationSink"; }
@@ -149,6 +152,7 @@ private:
     // the chapter's head depends on whether another chapter follows, known
     // only when one starts.
     std::string chapterBody;
+    linePool* room = nullptr;
     int chapterBodyLines = 0;
     int mainLines = 0;
     int chapterLines = 0;

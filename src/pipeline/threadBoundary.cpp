@@ -124,8 +124,13 @@ void threadBoundary::runBehind()
             }
             std::size_t begin = 0;
             for (const item& entry : work.items) {
-                std::string text = behindRoom != nullptr ? behindRoom->take() : std::string();
-                text.append(work.bytes.data() + begin, entry.end - begin);
+                std::string text;
+                if (behindRoom != nullptr) {
+                    text = behindRoom->take();
+                    text.append(work.bytes.data() + begin, entry.end - begin);
+                } else {
+                    text.assign(work.bytes, begin, entry.end - begin);
+                }
                 begin = entry.end;
                 if (entry.message) {
                     log->write(text);
