@@ -30,7 +30,7 @@ void HTMLGenerationSink::put(std::string taggedLine)
     const char tag = taggedLine[0];
     const tagFlag flag = static_cast<tagFlag>(taggedLine[1]);
     std::string& text = taggedLine;
-    text.erase(0, 2);
+    removeTag(text);
 
     switch (stateOfTag(tag)) {
     case bodyState::BeginText: baseFile(); break;

@@ -1,6 +1,5 @@
 #include "latex/latexGenerator.h"
 
-#include <cstring>
 #include <utility>
 
 #include "conditioning/characterSets.h"
@@ -74,10 +73,8 @@ void LaTeXGenerationFilter::put(std::string line)
     QUIRN_ASSERT(line.size() >= 2);
     const char tag = line[0];
     const tagFlag flag = static_cast<tagFlag>(line[1]);
-    // The tag goes: the text moves down in place.
     std::string text = std::move(line);
-    std::memmove(&text[0], text.data() + 2, text.size() - 2);
-    text.resize(text.size() - 2);
+    removeTag(text);
 
     switch (stateOfTag(tag)) {
     case bodyState::BeginText: writePreamble(); break;

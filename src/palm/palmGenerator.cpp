@@ -52,7 +52,7 @@ void PalmGenerationFilter::put(std::string line)
     QUIRN_ASSERT(line.size()>=2);
     const char tag = line[0];
     const tagFlag flag = static_cast<tagFlag>(line[1]);
-    line.erase(0, 2);
+    removeTag(line);
     const std::string text = std::move(line);
     const bodyState kind = stateOfTag(tag);
     if (flag == tagFlag::End) closeOpenGroups(kind);

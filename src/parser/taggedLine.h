@@ -2,6 +2,7 @@
 // byte for the kind ('A' plus a bodyState), one flag byte, then the text.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 namespace quirn {
@@ -51,6 +52,18 @@ constexpr bodyState stateOfTag(char tag)
 inline tagFlag flagOf(const std::string& line)
 {
     return static_cast<tagFlag>(line[1]);
+}
+
+// Takes the tag off a tagged line: the text moves down in place.
+inline void removeTag(std::string& line)
+{
+    if (line.size() < 2) {
+        line.clear();
+        return;
+    }
+    const std::size_t length = line.size() - 2;
+    std::memmove(&line[0], line.data() + 2, length);
+    line.resize(length);
 }
 
 // Display name of a state.
