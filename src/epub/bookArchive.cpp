@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -335,7 +336,14 @@ void bookArchive::deflateParts(int workers)
         }
     };
     std::vector<std::thread> helpers;
-    for (std::size_t k = 1; k < threads; k++) helpers.emplace_back(work, std::ref(*targets[k]));
+    for (std::size_t k = 1; k < threads; k++) {
+        try {
+            helpers.emplace_back(work, std::ref(*targets[k]));
+        } catch (const std::system_error&) {
+            // Fewer threads take the same parts.
+            break;
+        }
+    }
     work(*targets[0]);
     for (std::thread& helper : helpers) helper.join();
     if (failed) writeFailed();

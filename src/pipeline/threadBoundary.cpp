@@ -1,5 +1,6 @@
 #include "pipeline/threadBoundary.h"
 
+#include <system_error>
 #include <utility>
 
 namespace quirn {
@@ -66,7 +67,25 @@ void threadBoundary::handOver(bool last, bool withEnd)
 {
     if (!started) {
         started = true;
-        behind = std::thread([this] { runBehind(); });
+        try {
+            behind = std::thread([this] { runBehind(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the stages behind run on this one.
+            alone = true;
+        }
+    }
+    if (alone) {
+        // Taken out first: a failure behind must not see the batch again
+        // when the boundary goes.
+        batch work;
+        std::swap(work, filling);
+        if (last) finished = true;
+        deliver(work);
+        if (last && withEnd) output->eof();
+        work.bytes.clear();
+        work.items.clear();
+        std::swap(work, filling);
+        return;
     }
     bool stop = false;
     batch next;
@@ -90,6 +109,27 @@ void threadBoundary::handOver(bool last, bool withEnd)
     if (last || stop) {
         behind.join();
         if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
+    }
+}
+
+void threadBoundary::deliver(const batch& work)
+{
+    std::size_t begin = 0;
+    for (const item& entry : work.items) {
+        std::string text;
+        if (behindRoom != nullptr) {
+            text = behindRoom->take();
+            text.append(work.bytes.data() + begin, entry.end - begin);
+        } else {
+            text.assign(work.bytes, begin, entry.end - begin);
+        }
+        begin = entry.end;
+        if (entry.message) {
+            log->write(text);
+        } else {
+            behindSource.setLine(entry.line);
+            output->put(std::move(text));
+        }
     }
 }
 
@@ -122,23 +162,7 @@ void threadBoundary::runBehind()
                 if (withEnd) output->eof();
                 return;
             }
-            std::size_t begin = 0;
-            for (const item& entry : work.items) {
-                std::string text;
-                if (behindRoom != nullptr) {
-                    text = behindRoom->take();
-                    text.append(work.bytes.data() + begin, entry.end - begin);
-                } else {
-                    text.assign(work.bytes, begin, entry.end - begin);
-                }
-                begin = entry.end;
-                if (entry.message) {
-                    log->write(text);
-                } else {
-                    behindSource.setLine(entry.line);
-                    output->put(std::move(text));
-                }
-            }
+            deliver(work);
         }
     } catch (...) {
         {

@@ -84,6 +84,8 @@ private:
     // the first; LAST when no more follow, WITHEND when the input ended.
     void handOver(bool last, bool withEnd);
     void runBehind();
+    // Hands the lines and messages of WORK to the stages behind.
+    void deliver(const batch& work);
 
     diagnostics* log;
     linePool* room = nullptr;
@@ -99,6 +101,9 @@ private:
     bool endOfInput = false;
     bool failedBehind = false;
     bool started = false;
+    // No second thread could be started: the stages behind run on the
+    // thread before, a batch at a time.
+    bool alone = false;
     std::exception_ptr failure;
     std::thread behind;
 
