@@ -22,7 +22,8 @@ export SOURCE_DATE_EPOCH=1700000000
 status=0
 for mode in latex epub; do
   case $mode in latex) name=book.tex ;; epub) name=book.epub ;; esac
-  su nobody -s /bin/sh -c "prlimit --nproc=1 $work/quirn --$mode $work/sample.etx $work/limited/$name \
+  # A sanitizer's leak check needs a thread of its own at the end.
+  su nobody -s /bin/sh -c "ASAN_OPTIONS=detect_leaks=0 prlimit --nproc=1 $work/quirn --$mode $work/sample.etx $work/limited/$name \
     > $work/limited/$mode.out 2> $work/limited/$mode.err; echo \$? > $work/limited/$mode.status"
   "$work/quirn" "--$mode" "$work/sample.etx" "$work/free/$name" > "$work/free/$mode.out" 2> "$work/free/$mode.err"
   echo $? > "$work/free/$mode.status"
