@@ -18,6 +18,10 @@ chmod 755 "$work" "$work/quirn"
 chmod 644 "$work/sample.etx"
 mkdir "$work/limited" "$work/free"
 chown nobody "$work/limited"
+if ! su nobody -s /bin/sh -c "$work/quirn --version" > /dev/null 2>&1; then
+  echo "SKIPPED: the user nobody cannot run quirn from $work."
+  exit 77
+fi
 export SOURCE_DATE_EPOCH=1700000000
 status=0
 for mode in latex epub; do
