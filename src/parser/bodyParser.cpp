@@ -16,7 +16,8 @@ void etextBodyParserFilter::emitText(bodyState kind, std::string&& text)
 {
     // The source leaves room for the tag, so the line moves up in place.
     const std::size_t n = text.size();
-    text.resize(n + 2);
+    text.push_back(tagOf(kind));
+    text.push_back(static_cast<char>(tagFlag::Body));
     char* bytes = &text[0];
     std::memmove(bytes + 2, bytes, n);
     bytes[0] = tagOf(kind);

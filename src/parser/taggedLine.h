@@ -63,7 +63,7 @@ inline void removeTag(std::string& line)
     }
     const std::size_t length = line.size() - 2;
     std::memmove(&line[0], line.data() + 2, length);
-    line.resize(length);
+    line.erase(length);
 }
 
 // Display name of a state.

@@ -116,14 +116,16 @@ void threadBoundary::deliver(const batch& work)
 {
     std::size_t begin = 0;
     for (const item& entry : work.items) {
-        std::string text;
-        if (behindRoom != nullptr) {
-            text = behindRoom->take();
-            text.append(work.bytes.data() + begin, entry.end - begin);
-        } else {
-            text.assign(work.bytes, begin, entry.end - begin);
-        }
+        const char* bytes = work.bytes.data() + begin;
+        const std::size_t length = entry.end - begin;
         begin = entry.end;
+        // Kept room where it is large enough; else the line is made in
+        // one allocation.
+        std::string text = behindRoom != nullptr ? behindRoom->take() : std::string();
+        if (text.capacity() >= length)
+            text.append(bytes, length);
+        else
+            text = std::string(bytes, length);
         if (entry.message) {
             log->write(text);
         } else {

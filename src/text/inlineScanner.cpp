@@ -1,5 +1,7 @@
 #include "text/inlineScanner.h"
 
+#include <cstring>
+
 #include "text/byteBlocks.h"
 #include "text/bytes.h"
 
@@ -77,6 +79,7 @@ inlineScanner::inlineScanner(const inlineRules& rules) : row(rules)
 
 void inlineScanner::setCopiedBytes(const bool (&inText)[256], const bool (&inMath)[256])
 {
+    formatBytes = true;
     for (int b = 0; b < 256; b++)
         escapedBits[b] = static_cast<unsigned char>((inText[b] ? 0 : escapedInText) | (inMath[b] ? 0 : escapedInMath));
     buildTable();
@@ -92,8 +95,15 @@ void inlineScanner::setRules(const inlineRules& rules)
 // mathematics only "\)" counts, which the backslash covers.
 void inlineScanner::buildTable()
 {
-    for (int b = 0; b < 256; b++) starts[b] = escapedBits[b];
-    auto mark = [this](unsigned char b, unsigned char bit) { starts[b] |= bit; };
+    std::memcpy(starts, escapedBits, sizeof starts);
+    // The bytes that start tokens in text, noted as they are marked: a
+    // format may change rows line by line.
+    std::size_t count = 0;
+    auto mark = [this, &count](unsigned char b, unsigned char bit) {
+        starts[b] |= bit;
+        if (count < 4) textStarts[count] = b;
+        count++;
+    };
     constexpr unsigned char inText = startsInText, inMath = startsInMath;
     if (row.mathematics) mark('\\', inText | inMath);
     if (row.italics) mark('_', inText);
@@ -111,15 +121,6 @@ void inlineScanner::buildTable()
         if (row.openingGuillemet) mark(openingGuillemetByte, inText);
     }
 
-    std::size_t count = 0;
-    bool formatBytes = false;
-    for (int b = 0; b < 256; b++) {
-        if (escapedBits[b] != (escapedInText | escapedInMath)) formatBytes = true;
-        if (starts[b] & inText) {
-            if (count < 4) textStarts[count] = static_cast<unsigned char>(b);
-            count++;
-        }
-    }
     // Mathematics stops at the backslash alone, which text always has.
     blockScan = !formatBytes && count > 0 && count <= 4 && (starts[static_cast<unsigned char>('\\')] & inText);
     for (std::size_t k = count; blockScan && k < 4; k++) textStarts[k] = textStarts[0];
@@ -131,6 +132,14 @@ std::size_t inlineScanner::plainEnd(std::string_view line, std::size_t i, bool& 
     const unsigned char stop = mathOpen ? startsInMath : startsInText;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(line.data());
     const std::size_t n = line.size();
+    if (!formatBytes) {
+        // Every byte counts as escaped: only where the run ends matters.
+        const std::size_t start = i;
+        while (i + 4 <= n && !((starts[s[i]] | starts[s[i + 1]] | starts[s[i + 2]] | starts[s[i + 3]]) & stop)) i += 4;
+        while (i < n && !(starts[s[i]] & stop)) i++;
+        if (i > start) escaped = true;
+        return i;
+    }
     unsigned char seen = 0;
     while (i + 4 <= n) {
         const unsigned char four = starts[s[i]] | starts[s[i + 1]] | starts[s[i + 2]] | starts[s[i + 3]];

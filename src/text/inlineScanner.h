@@ -135,6 +135,8 @@ private:
     // start a token, runs are long: they are read sixteen bytes at a time,
     // looking for those bytes (repeated to fill the four).
     bool blockScan = false;
+    // Whether the format has said which bytes it copies.
+    bool formatBytes = false;
     unsigned char textStarts[4] = {};
     bool italicOpen = false;
     bool mathOpen = false;
