@@ -393,18 +393,16 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
         }
         if (boundary) {
             attach(*boundary);
-            // What the boundary has sent over, the source fills again.
+            // What the boundary has sent over, the source fills again;
+            // behind it, what the stage at the end has written makes the
+            // boundary's next lines.
             boundary->setPool(&room);
             source.setPool(&room);
+            boundary->setBehindPool(&behindRoom);
         }
-        // Behind the boundary, what the output sink has written makes the
-        // boundary's next lines.
         auto outputSink = [&]() -> textComponent& {
             auto* sink = new streamSink(opts.output, files);
-            if (boundary) {
-                sink->setPool(&behindRoom);
-                boundary->setBehindPool(&behindRoom);
-            }
+            if (boundary) sink->setPool(&behindRoom);
             return make(sink);
         };
         switch (opts.format) {
@@ -421,10 +419,7 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
             parser.setSpecialFilter("HTML");
             attach(make([&] {
                 auto* html = new HTMLGenerationSink(opts, log, files);
-                if (boundary) {
-                    html->setPool(&behindRoom);
-                    boundary->setBehindPool(&behindRoom);
-                }
+                if (boundary) html->setPool(&behindRoom);
                 return html;
             }()));
             break;

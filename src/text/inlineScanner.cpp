@@ -132,14 +132,6 @@ std::size_t inlineScanner::plainEnd(std::string_view line, std::size_t i, bool& 
     const unsigned char stop = mathOpen ? startsInMath : startsInText;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(line.data());
     const std::size_t n = line.size();
-    if (!formatBytes) {
-        // Every byte counts as escaped: only where the run ends matters.
-        const std::size_t start = i;
-        while (i + 4 <= n && !((starts[s[i]] | starts[s[i + 1]] | starts[s[i + 2]] | starts[s[i + 3]]) & stop)) i += 4;
-        while (i < n && !(starts[s[i]] & stop)) i++;
-        if (i > start) escaped = true;
-        return i;
-    }
     unsigned char seen = 0;
     while (i + 4 <= n) {
         const unsigned char four = starts[s[i]] | starts[s[i + 1]] | starts[s[i + 2]] | starts[s[i + 3]];
