@@ -1,6 +1,7 @@
 #include "epub/bookArchive.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
@@ -31,6 +32,10 @@ constexpr int windowBits = 15;
 constexpr int memoryLevel = 9;
 // What a compressing thread reads and writes at a time.
 constexpr std::size_t deflateChunk = std::size_t(1) << 18;
+// A part up to this size is deflated in one piece, by libdeflate, at about
+// twice zlib's speed and a little smaller; a larger one (a book without
+// chapters, long notes) streams through zlib, so that memory stays bounded.
+constexpr std::size_t wholePartLimit = std::size_t(1) << 20;
 // The two bits of an entry's header that name how hard deflate tried.
 constexpr zip_uint16_t deflateLevelFlags = 0x0006;
 constexpr zip_uint16_t fastDeflateFlags = 0x0004;
@@ -254,39 +259,87 @@ void bookArchive::add(const std::string& name, const spoolFile& spool, std::uint
 
 namespace {
 
-// Deflates LENGTH bytes of FROM at OFFSET onto the end of TO, through STREAM
-// (set up for raw deflate); the part's CRC goes to CRC. False when the part
-// could not be read or zlib failed; a spool that cannot be written throws.
-bool deflatePart(z_stream& stream, const spoolFile& from, std::uint64_t offset, std::uint64_t length, spoolFile& to,
-                 std::uint32_t& crc, std::vector<unsigned char>& in, std::vector<unsigned char>& out)
-{
-    if (deflateReset(&stream) != Z_OK) return false;
-    uLong sum = crc32(0, nullptr, 0);
-    std::uint64_t done = 0;
-    int flush = Z_NO_FLUSH;
-    do {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, in.size()));
-        if (wanted > 0) {
-            const long long got = from.read(offset + done, in.data(), wanted);
+// What one compressing thread works with: zlib's stream for large parts,
+// libdeflate's compressor for the others, and their buffers.
+struct deflater {
+    z_stream stream{};
+    bool streamReady = false;
+    libdeflate_compressor* whole = nullptr;
+    std::vector<unsigned char> in, out;
+
+    deflater()
+    {
+        streamReady = deflateInit2(&stream, static_cast<int>(compressionLevel), Z_DEFLATED, -windowBits, memoryLevel,
+                                   Z_DEFAULT_STRATEGY) == Z_OK;
+        whole = libdeflate_alloc_compressor(static_cast<int>(compressionLevel));
+    }
+    ~deflater()
+    {
+        if (streamReady) deflateEnd(&stream);
+        if (whole != nullptr) libdeflate_free_compressor(whole);
+    }
+    deflater(const deflater&) = delete;
+    deflater& operator=(const deflater&) = delete;
+    bool ready() const { return streamReady && whole != nullptr; }
+
+    // Deflates LENGTH bytes of FROM at OFFSET onto the end of TO as raw
+    // deflate; the part's CRC goes to CRC. False when the part could not be
+    // read or compression failed; a spool that cannot be written throws.
+    bool part(const spoolFile& from, std::uint64_t offset, std::uint64_t length, spoolFile& to, std::uint32_t& crc)
+    {
+        return length <= wholePartLimit ? inOnePiece(from, offset, static_cast<std::size_t>(length), to, crc)
+                                        : streamed(from, offset, length, to, crc);
+    }
+
+private:
+    bool inOnePiece(const spoolFile& from, std::uint64_t offset, std::size_t length, spoolFile& to, std::uint32_t& crc)
+    {
+        in.resize(std::max(in.size(), length));
+        for (std::size_t done = 0; done < length;) {
+            const long long got = from.read(offset + done, in.data() + done, length - done);
             if (got <= 0) return false;
-            done += static_cast<std::uint64_t>(got);
-            sum = crc32(sum, in.data(), static_cast<uInt>(got));
-            stream.next_in = in.data();
-            stream.avail_in = static_cast<uInt>(got);
+            done += static_cast<std::size_t>(got);
         }
-        if (done == length) flush = Z_FINISH;
-        int status;
+        out.resize(std::max(out.size(), libdeflate_deflate_compress_bound(whole, length)));
+        const std::size_t size = libdeflate_deflate_compress(whole, in.data(), length, out.data(), out.size());
+        if (size == 0) return false;
+        crc = libdeflate_crc32(0, in.data(), length);
+        to.append(std::string_view(reinterpret_cast<const char*>(out.data()), size));
+        return true;
+    }
+
+    bool streamed(const spoolFile& from, std::uint64_t offset, std::uint64_t length, spoolFile& to, std::uint32_t& crc)
+    {
+        if (deflateReset(&stream) != Z_OK) return false;
+        in.resize(std::max(in.size(), deflateChunk));
+        out.resize(std::max(out.size(), deflateChunk));
+        uLong sum = crc32(0, nullptr, 0);
+        std::uint64_t done = 0;
+        int flush = Z_NO_FLUSH;
         do {
-            stream.next_out = out.data();
-            stream.avail_out = static_cast<uInt>(out.size());
-            status = deflate(&stream, flush);
-            if (status == Z_STREAM_ERROR) return false;
-            to.append(std::string_view(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out));
-        } while (stream.avail_out == 0);
-    } while (flush != Z_FINISH);
-    crc = static_cast<std::uint32_t>(sum);
-    return true;
-}
+            const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, deflateChunk));
+            if (wanted > 0) {
+                const long long got = from.read(offset + done, in.data(), wanted);
+                if (got <= 0) return false;
+                done += static_cast<std::uint64_t>(got);
+                sum = crc32(sum, in.data(), static_cast<uInt>(got));
+                stream.next_in = in.data();
+                stream.avail_in = static_cast<uInt>(got);
+            }
+            if (done == length) flush = Z_FINISH;
+            int status;
+            do {
+                stream.next_out = out.data();
+                stream.avail_out = static_cast<uInt>(deflateChunk);
+                status = deflate(&stream, flush);
+                if (status == Z_STREAM_ERROR) return false;
+                to.append(std::string_view(reinterpret_cast<const char*>(out.data()), deflateChunk - stream.avail_out));
+            } while (stream.avail_out == 0);
+        } while (flush != Z_FINISH);
+        crc = static_cast<std::uint32_t>(sum);
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -307,18 +360,16 @@ void bookArchive::deflateParts(int workers)
     // alone, so the bytes do not depend on which thread takes it.
     auto work = [&](spoolFile& target) {
         try {
-            z_stream stream{};
-            if (deflateInit2(&stream, static_cast<int>(compressionLevel), Z_DEFLATED, -windowBits, memoryLevel,
-                             Z_DEFAULT_STRATEGY) != Z_OK) {
+            deflater compress;
+            if (!compress.ready()) {
                 failed = true;
                 return;
             }
-            std::vector<unsigned char> in(deflateChunk), out(deflateChunk);
             for (std::size_t i = next++; i < parts.size() && !failed; i = next++) {
                 spooledPart& part = *parts[i];
                 const std::uint64_t start = target.size();
                 std::uint32_t crc = 0;
-                if (!deflatePart(stream, *part.spool, part.offset, part.length, target, crc, in, out)) {
+                if (!compress.part(*part.spool, part.offset, part.length, target, crc)) {
                     failed = true;
                     break;
                 }
@@ -329,7 +380,6 @@ void bookArchive::deflateParts(int workers)
                 part.length = target.size() - start;
                 part.deflated = true;
             }
-            deflateEnd(&stream);
         } catch (...) {
             // The spool could not be written: the book cannot be made.
             failed = true;

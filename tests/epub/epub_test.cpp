@@ -398,8 +398,8 @@ TEST_F(epubBook, stopsOnStatesTheParserNeverSends)
 
 // The documents are deflated on as many threads as the run may use; the
 // book is the same file whatever their number, and every entry reads back
-// whole (its CRC checked): many chapters, an empty one, one larger than
-// what a thread reads at a time, and notes.
+// whole (its CRC checked): many chapters, an empty one, one too large to be
+// deflated in one piece, and notes.
 TEST_F(epubBook, documentsDeflatedOnSeveralThreadsMakeTheSameBook)
 {
     std::vector<std::string> lines = bareStart();
@@ -409,7 +409,7 @@ TEST_F(epubBook, documentsDeflatedOnSeveralThreadsMakeTheSameBook)
                 std::vector<std::string>{tagged(bodyState::ChapName, tagFlag::Void)};
         if (k == 7) continue;
         std::vector<std::string> text;
-        const int count = k == 3 ? 12000 : 1 + k;
+        const int count = k == 3 ? 30000 : 1 + k;
         for (int l = 0; l < count; l++) {
             varied = std::to_string(l * 7919 % 10007) + " words _in_ line [a note " + std::to_string(k) + "] and \xe9";
             text.push_back(varied);
@@ -433,7 +433,7 @@ TEST_F(epubBook, documentsDeflatedOnSeveralThreadsMakeTheSameBook)
     }
     const auto& one = books.at(folder + "/1/book.epub");
     ASSERT_EQ(one.size(), 5u + 40u + 1u);
-    EXPECT_GT(one.at("EPUB/chapter4.xhtml").size(), std::size_t(1) << 19);
+    EXPECT_GT(one.at("EPUB/chapter4.xhtml").size(), std::size_t(1) << 20);
     EXPECT_NE(one.at("EPUB/notes.xhtml").find("a note 39"), std::string::npos);
     for (const auto& [name, bytes] : files) {
         EXPECT_TRUE(bytes == files.at(folder + "/1/book.epub")) << name;
