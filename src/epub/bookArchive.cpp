@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <libdeflate.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
@@ -10,7 +11,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -124,13 +127,29 @@ long long spoolFile::read(std::uint64_t offset, void* data, std::size_t length) 
     }
 }
 
+long long spoolFile::readAhead(std::uint64_t offset, void* data, std::size_t length)
+{
+    if (offset < aheadStart || offset >= aheadStart + ahead.size()) {
+        // Parts are read in the order they were spooled: read on from here.
+        ahead.resize(aheadSize);
+        const long long got = read(offset, ahead.data(), ahead.size());
+        ahead.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        aheadStart = offset;
+        if (got <= 0) return got;
+    }
+    const std::size_t from = static_cast<std::size_t>(offset - aheadStart);
+    const std::size_t count = std::min(length, ahead.size() - from);
+    std::memcpy(data, ahead.data() + from, count);
+    return static_cast<long long>(count);
+}
+
 void spoolFile::writeFailed() const
 {
     throw runFailure(2, "Cannot write output file \"" + outputName + "\".");
 }
 
 struct bookArchive::spooledPart {
-    const spoolFile* spool;
+    spoolFile* spool;
     std::uint64_t offset;
     std::uint64_t length;
     // Once deflated: SPOOL, OFFSET and LENGTH are those of the deflated
@@ -160,7 +179,7 @@ zip_int64_t readSpooledPart(void* state, void* data, zip_uint64_t length, zip_so
         const zip_uint64_t left = part.length - part.position;
         const std::size_t wanted = static_cast<std::size_t>(length < left ? length : left);
         if (wanted == 0) return 0;
-        const long long got = part.spool->read(part.offset + part.position, data, wanted);
+        const long long got = part.spool->readAhead(part.offset + part.position, data, wanted);
         if (got <= 0) {
             zip_error_set(&part.error, ZIP_ER_READ, got < 0 ? errno : EIO);
             return -1;
@@ -211,11 +230,208 @@ zip_int64_t readSpooledPart(void* state, void* data, zip_uint64_t length, zip_so
 
 }  // namespace
 
+// The archive's file as libzip writes it: into a temporary file beside the
+// output, renamed into place when libzip commits it. libzip writes each
+// entry's header twice, the second time after its data, and moves to and fro
+// to do so; the bytes gather in a buffer that takes those moves in memory,
+// and reach the file in large writes.
+class bookArchive::archiveFile {
+public:
+    explicit archiveFile(const std::string& output) : outputName(output) { zip_error_init(&error); }
+    ~archiveFile()
+    {
+        discard();
+        zip_error_fini(&error);
+    }
+    archiveFile(const archiveFile&) = delete;
+    archiveFile& operator=(const archiveFile&) = delete;
+
+    static zip_int64_t command(void* state, void* data, zip_uint64_t length, zip_source_cmd_t which)
+    {
+        return static_cast<archiveFile*>(state)->run(data, length, which);
+    }
+
+private:
+    static constexpr std::size_t bufferSize = std::size_t(1) << 20;
+
+    zip_int64_t fail(int code, int system)
+    {
+        zip_error_set(&error, code, system);
+        return -1;
+    }
+
+    zip_int64_t run(void* data, zip_uint64_t length, zip_source_cmd_t which)
+    {
+        switch (which) {
+        // The archive is always made anew: there is nothing to read.
+        case ZIP_SOURCE_STAT: return fail(ZIP_ER_READ, ENOENT);
+        case ZIP_SOURCE_OPEN:
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_READ:
+        case ZIP_SOURCE_TELL: return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t at = zip_source_seek_compute_offset(0, 0, data, length, &error);
+            return at < 0 ? -1 : 0;
+        }
+        case ZIP_SOURCE_BEGIN_WRITE: return begin();
+        case ZIP_SOURCE_WRITE: return write(static_cast<const char*>(data), static_cast<std::size_t>(length));
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const zip_int64_t at = zip_source_seek_compute_offset(position, end(), data, length, &error);
+            if (at < 0) return -1;
+            position = static_cast<std::uint64_t>(at);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE: return static_cast<zip_int64_t>(position);
+        case ZIP_SOURCE_COMMIT_WRITE: return commit();
+        case ZIP_SOURCE_ROLLBACK_WRITE: discard(); return 0;
+        case ZIP_SOURCE_REMOVE:
+            if (::unlink(outputName.c_str()) != 0 && errno != ENOENT) return fail(ZIP_ER_REMOVE, errno);
+            return 0;
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&error, data, length);
+        case ZIP_SOURCE_FREE: return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_REMOVE, -1);
+        default: return fail(ZIP_ER_OPNOTSUPP, 0);
+        }
+    }
+
+    // The temporary file, made as the output would be: a file replaced
+    // keeps its permissions, a new one gets those the umask allows.
+    zip_int64_t begin()
+    {
+        discard();
+        struct stat existing {};
+        const bool replaces = ::stat(outputName.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+        const mode_t mode = replaces ? (existing.st_mode & 07777) : 0666;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; attempt++) {
+            char suffix[8];
+            std::snprintf(suffix, sizeof suffix, ".%06x", random() & 0xFFFFFFu);
+            std::string name = outputName + suffix;
+            descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (descriptor >= 0) {
+                temporaryName = std::move(name);
+                if (replaces && ::fchmod(descriptor, mode) != 0) {
+                    const int cause = errno;
+                    discard();
+                    return fail(ZIP_ER_TMPOPEN, cause);
+                }
+                buffer.resize(bufferSize);
+                bufferStart = position = written = 0;
+                used = 0;
+                return 0;
+            }
+            if (errno != EEXIST) break;
+        }
+        return fail(ZIP_ER_TMPOPEN, errno);
+    }
+
+    std::uint64_t end() const { return std::max(written, bufferStart + used); }
+
+    zip_int64_t write(const char* data, std::size_t length)
+    {
+        if (descriptor < 0) return fail(ZIP_ER_INTERNAL, 0);
+        const bool inBuffer = position >= bufferStart && position <= bufferStart + used &&
+                              position - bufferStart + length <= buffer.size();
+        if (!inBuffer) {
+            if (!drain()) return -1;
+            bufferStart = position;
+            if (length >= buffer.size()) {
+                if (!writeAt(position, data, length)) return -1;
+                position += length;
+                bufferStart = position;
+                return static_cast<zip_int64_t>(length);
+            }
+        }
+        const std::size_t at = static_cast<std::size_t>(position - bufferStart);
+        std::memcpy(buffer.data() + at, data, length);
+        used = std::max(used, at + length);
+        position += length;
+        return static_cast<zip_int64_t>(length);
+    }
+
+    bool writeAt(std::uint64_t offset, const char* data, std::size_t length)
+    {
+        while (length > 0) {
+            const ssize_t done = ::pwrite(descriptor, data, length, static_cast<off_t>(offset));
+            if (done < 0 && errno == EINTR) continue;
+            if (done <= 0) {
+                zip_error_set(&error, ZIP_ER_WRITE, done < 0 ? errno : ENOSPC);
+                return false;
+            }
+            data += done;
+            offset += static_cast<std::uint64_t>(done);
+            length -= static_cast<std::size_t>(done);
+            written = std::max(written, offset);
+        }
+        return true;
+    }
+
+    bool drain()
+    {
+        if (used == 0) return true;
+        const bool done = writeAt(bufferStart, buffer.data(), used);
+        bufferStart += used;
+        used = 0;
+        return done;
+    }
+
+    zip_int64_t commit()
+    {
+        if (descriptor < 0) return fail(ZIP_ER_INTERNAL, 0);
+        if (!drain()) return -1;
+        const int closed = ::close(descriptor);
+        descriptor = -1;
+        if (closed != 0) return fail(ZIP_ER_CLOSE, errno);
+        if (::rename(temporaryName.c_str(), outputName.c_str()) != 0) return fail(ZIP_ER_RENAME, errno);
+        temporaryName.clear();
+        buffer = std::vector<char>();
+        return 0;
+    }
+
+    // Forgets what was written: no temporary file stays behind.
+    void discard()
+    {
+        if (descriptor >= 0) ::close(descriptor);
+        descriptor = -1;
+        if (!temporaryName.empty()) ::unlink(temporaryName.c_str());
+        temporaryName.clear();
+    }
+
+    std::string outputName;
+    std::string temporaryName;
+    int descriptor = -1;
+    std::vector<char> buffer;
+    // The buffer holds USED bytes of the file from BUFFERSTART on; WRITTEN
+    // is how far the file itself reaches.
+    std::uint64_t bufferStart = 0;
+    std::size_t used = 0;
+    std::uint64_t written = 0;
+    std::uint64_t position = 0;
+    zip_error_t error;
+};
+
 bookArchive::bookArchive(const std::string& output) : outputName(output)
 {
     int error = 0;
     // Truncation leaves an existing file alone until the new one replaces it.
-    archive = zip_open(outputName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    // libzip's own opening of the name says whether it can be an archive;
+    // the archive itself is written through a file of quirn's.
+    zip* probe = zip_open(outputName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (probe == nullptr) cannotOpen(outputName);
+    zip_discard(probe);
+    file = std::make_unique<archiveFile>(outputName);
+    zip_error_t opening;
+    zip_error_init(&opening);
+    zip_source_t* source = zip_source_function_create(archiveFile::command, file.get(), &opening);
+    if (source != nullptr) {
+        archive = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &opening);
+        if (archive == nullptr) zip_source_free(source);
+    }
+    zip_error_fini(&opening);
     if (archive == nullptr) cannotOpen(outputName);
 }
 
@@ -247,7 +463,7 @@ void bookArchive::add(const std::string& name, std::string content, bool stored)
     addSource(name, zip_source_buffer(archive, kept.data(), kept.size(), 0), stored);
 }
 
-void bookArchive::add(const std::string& name, const spoolFile& spool, std::uint64_t offset, std::uint64_t length)
+void bookArchive::add(const std::string& name, spoolFile& spool, std::uint64_t offset, std::uint64_t length)
 {
     parts.push_back(std::make_unique<spooledPart>());
     spooledPart& part = *parts.back();

@@ -34,6 +34,9 @@ public:
     void flush();
     // Reads up to LENGTH bytes from OFFSET into DATA; the count, or -1.
     long long read(std::uint64_t offset, void* data, std::size_t length) const;
+    // The same, for one reader that reads on from where it was: the file is
+    // read a large piece at a time.
+    long long readAhead(std::uint64_t offset, void* data, std::size_t length);
 
 private:
     void writeAll(const char* data, std::size_t length);
@@ -43,6 +46,9 @@ private:
     int descriptor = -1;
     std::string buffer;
     std::uint64_t written = 0;
+    static constexpr std::size_t aheadSize = std::size_t(1) << 20;
+    std::string ahead;
+    std::uint64_t aheadStart = 0;
 };
 
 class bookArchive {
@@ -57,7 +63,7 @@ public:
     // Entries in the order they take in the archive: CONTENT itself, or
     // LENGTH bytes of SPOOL from OFFSET. A stored entry is not compressed.
     void add(const std::string& name, std::string content, bool stored = false);
-    void add(const std::string& name, const spoolFile& spool, std::uint64_t offset, std::uint64_t length);
+    void add(const std::string& name, spoolFile& spool, std::uint64_t offset, std::uint64_t length);
     // Writes the archive, every entry dated MODIFIED; fails with status 2.
     // The spooled entries are compressed first, by WORKERS threads at once.
     void write(std::time_t modified, int workers = 1);
@@ -66,6 +72,8 @@ public:
 
     // The part of a spool file that one entry reads: libzip's source.
     struct spooledPart;
+    // The file libzip writes the archive to.
+    class archiveFile;
 
 private:
     void addSource(const std::string& name, void* source, bool stored);
@@ -76,6 +84,8 @@ private:
     [[noreturn]] void writeFailed();
 
     std::string outputName;
+    // Outlives the archive, which is discarded first and writes to it.
+    std::unique_ptr<archiveFile> file;
     zip* archive = nullptr;
     std::deque<std::string> contents;
     std::deque<std::unique_ptr<spooledPart>> parts;

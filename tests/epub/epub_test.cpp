@@ -1,6 +1,7 @@
 // The EPUB generator: XHTML quoting of every byte, and books made from
 // tagged lines and read back from their archives: quotes, containment of
 // notes and italics, substitutions, headings, metadata and the archive.
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "../conditioning/stageHarness.h"
+#include "epub/bookArchive.h"
 #include "epub/epubGenerator.h"
 #include "epub/xhtmlText.h"
 
@@ -462,6 +464,41 @@ TEST_F(epubBook, anOutputThatCannotBeMadeFailsWithStatus2)
     }
     // Nothing is left behind, not even a spool file.
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The archive is written beside the output and renamed into place: a new
+// book gets the permissions the umask allows, a book written over a file
+// keeps that file's, and no temporary file stays behind, also when the
+// renaming fails.
+TEST_F(epubBook, theBookTakesItsPlaceWholeWithTheRightPermissions)
+{
+    const mode_t mask = ::umask(027);
+    struct stat made {};
+    const std::vector<std::string> lines = bareStart() + block(bodyState::Text, {"words"}) + std::vector{endText};
+    EXPECT_EQ(write(lines).size(), 6u);
+    ASSERT_EQ(::stat(settings.output.c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0640u);
+
+    ::chmod(settings.output.c_str(), 0604);
+    EXPECT_EQ(write(lines).size(), 6u);
+    ASSERT_EQ(::stat(settings.output.c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0604u);
+    ::umask(mask);
+
+    std::filesystem::remove(settings.output);
+    bookArchive archive(settings.output);
+    archive.add("mimetype", "application/epub+zip", true);
+    std::filesystem::create_directory(settings.output);
+    try {
+        archive.write(0);
+        ADD_FAILURE() << "renamed over a folder";
+    } catch (const runFailure& failure) {
+        EXPECT_EQ(failure.status(), 2);
+        EXPECT_EQ(std::string(failure.what()), "Cannot write output file \"" + settings.output + "\".");
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{settings.output});
 }
 
 TEST(epubMetadata, languageTagsAndDates)
