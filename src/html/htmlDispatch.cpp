@@ -261,7 +261,7 @@ void HTMLGenerationSink::completeChapterFile(bool anotherFollows)
     createNavigationPanel(out, previous, next, true);
     writeHTMLDocumentPostamble(out, chapterLines);
     writePending(file, out);
-    file.close();
+    files.close(file);
     chapterFile = nullptr;
     if (opts.verbose)
         log.message(baseName + "_chap" + std::to_string(k) + ".html: " + std::to_string(chapterLines) + " lines.");

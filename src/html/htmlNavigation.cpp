@@ -41,7 +41,7 @@ void HTMLGenerationSink::createNavButton(const std::string& name, const unsigned
 {
     outputFile& image = files.open(setFolder + name + ".gif");
     image.write(reinterpret_cast<const char*>(data), length);
-    image.close();
+    files.close(image);
 }
 
 }  // namespace quirn

@@ -1,5 +1,7 @@
 #include "pipeline/outputFile.h"
 
+#include <iterator>
+
 #include "pipeline/diagnostics.h"
 
 namespace quirn {
@@ -87,6 +89,17 @@ outputFile& outputFiles::open(const std::string& name)
 {
     files.push_back(std::make_unique<outputFile>(name, *standardOutput));
     return *files.back();
+}
+
+void outputFiles::close(outputFile& file)
+{
+    file.close();
+    // The file just closed is most often the newest.
+    for (auto entry = files.rbegin(); entry != files.rend(); ++entry) {
+        if (entry->get() != &file) continue;
+        files.erase(std::next(entry).base());
+        return;
+    }
 }
 
 bool outputFiles::closeAll(diagnostics& log)

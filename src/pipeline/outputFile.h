@@ -87,6 +87,12 @@ public:
     outputFiles& operator=(const outputFiles&) = delete;
 
     outputFile& open(const std::string& name);
+    // Completes FILE now, as outputFile::close does, and forgets it once it
+    // is whole, so that a set of many files does not keep one object for
+    // each: FILE may not be used again.
+    void close(outputFile& file);
+    // How many files the set still holds.
+    std::size_t held() const { return files.size(); }
 
     // Flushes and closes every file still open, checking each. Every file
     // is completed before the failures are reported, so that one failing

@@ -1,6 +1,11 @@
 // The stage model's invariants: wiring errors, line numbering, source
 // propagation, and the stream endpoints.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -8,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pipeline/diagnostics.h"
+#include "pipeline/outputFile.h"
 #include "pipeline/streamEndpoints.h"
 #include "pipeline/textComponent.h"
 
@@ -181,4 +188,36 @@ TEST(HeatSink, CountsNothing)
     source | sink;
     source.send();
     EXPECT_EQ(sink.getLineNumber(), 0);
+}
+
+// A set of many files, closed one by one as a document set closes its
+// chapters, holds only those still open: each closed file is whole.
+TEST(OutputFiles, AFileClosedIsWholeAndNoLongerHeld)
+{
+    char pattern[] = "/tmp/quirn-output-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    std::ostringstream standardOutput, messages;
+    {
+        outputFiles files(standardOutput);
+        outputFile& kept = files.open(folder + "/kept");
+        kept.writeLine("first");
+        for (int k = 0; k < 300; k++) {
+            outputFile& file = files.open(folder + "/" + std::to_string(k));
+            file.writeLine("line " + std::to_string(k));
+            files.close(file);
+            EXPECT_EQ(files.held(), 1u);
+        }
+        kept.writeLine("last");
+        diagnostics log(messages);
+        EXPECT_TRUE(files.closeAll(log));
+    }
+    auto contents = [&](const std::string& name) {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (int k = 0; k < 300; k++) EXPECT_EQ(contents(std::to_string(k)), "line " + std::to_string(k) + "\n");
+    EXPECT_EQ(contents("kept"), "first\nlast\n");
+    EXPECT_EQ(messages.str(), "");
+    std::filesystem::remove_all(folder);
 }
