@@ -1,7 +1,6 @@
 // The book around the text: its dates, language and identifier, the head of
 // every document, the navigation and package documents, the style sheet,
 // and the archive they all go into.
-#include <uuid/uuid.h>
 
 #include <cstring>
 #include <utility>
@@ -84,9 +83,6 @@ std::string packageDate(std::time_t moment)
     return text;
 }
 
-// The identifier chain folds in its input a chunk at a time.
-constexpr std::size_t hashChunkSize = 1 << 16;
-
 std::string outputStem(const std::string& output)
 {
     std::string stem = output.substr(output.find_last_of('/') == std::string::npos ? 0 : output.find_last_of('/') + 1);
@@ -126,11 +122,6 @@ EPUBGenerationSink::EPUBGenerationSink(const options& settings, diagnostics& mes
     bool copied[256];
     for (int b = 0; b < 256; b++) copied[b] = xhtml::copiedAsText(static_cast<unsigned char>(b));
     scanner.setCopiedBytes(copied, copied);
-    static_assert(sizeof digest == sizeof(uuid_t), "the digest is a UUID");
-    // The chain starts from a name-based UUID of the program's web page.
-    const char* const home = "https://quirn.example.org/";
-    uuid_generate_sha1(digest, *uuid_get_template("url"), home, std::strlen(home));
-    hashChunk.reserve(hashChunkSize + 256);
 }
 
 std::string EPUBGenerationSink::languageTag(const options& settings)
@@ -155,38 +146,6 @@ bool EPUBGenerationSink::readEpoch(const std::string& text, std::time_t& seconds
     if (value > latest) return false;
     seconds = static_cast<std::time_t>(value);
     return true;
-}
-
-// The same tagged lines give the same identifier: each chunk of them is the
-// name of a UUID whose namespace is the UUID of the chunks before it.
-void EPUBGenerationSink::hashInput(const std::string& taggedLine)
-{
-    auto fold = [this](const char* data, std::size_t length) {
-        uuid_t next;
-        uuid_generate_sha1(next, digest, data, length);
-        std::memcpy(digest, next, sizeof digest);
-    };
-    if (taggedLine.size() >= hashChunkSize) {
-        // A long line is a chunk by itself, not copied.
-        if (!hashChunk.empty()) fold(hashChunk.data(), hashChunk.size());
-        hashChunk.clear();
-        fold(taggedLine.data(), taggedLine.size());
-        return;
-    }
-    hashChunk += taggedLine;
-    hashChunk += '\n';
-    if (hashChunk.size() < hashChunkSize) return;
-    fold(hashChunk.data(), hashChunk.size());
-    hashChunk.clear();
-}
-
-std::string EPUBGenerationSink::identifier()
-{
-    uuid_t last;
-    uuid_generate_sha1(last, digest, hashChunk.data(), hashChunk.size());
-    char text[37];
-    uuid_unparse_lower(last, text);
-    return std::string("urn:uuid:") + text;
 }
 
 std::string EPUBGenerationSink::bookTitle() const
@@ -300,7 +259,7 @@ std::string EPUBGenerationSink::packageDocument()
            "xml:lang=\"";
     xhtml::appendAttribute(opf, language);
     opf += "\">\n<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n";
-    opf += "<dc:identifier id=\"book-id\">" + identifier() + "</dc:identifier>\n";
+    opf += "<dc:identifier id=\"book-id\">" + identity.text() + "</dc:identifier>\n";
     opf += "<dc:title>" + bookTitle() + "</dc:title>\n";
     const std::string creator = collapseBlanks(authorPlain);
     if (authorSeen && !creator.empty()) opf += "<dc:creator>" + creator + "</dc:creator>\n";

@@ -42,7 +42,7 @@ void EPUBGenerationSink::put(std::string taggedLine)
 {
     lineNumber++;
     if (taggedLine.size() < 2) notHandled(taggedLine.empty() ? '\0' : taggedLine[0], tagFlag::Body);
-    hashInput(taggedLine);
+    identity.add(taggedLine);
     const char tag = taggedLine[0];
     const tagFlag flag = static_cast<tagFlag>(taggedLine[1]);
     std::string& text = taggedLine;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "epub/bookArchive.h"
+#include "epub/bookIdentifier.h"
 #include "parser/taggedLine.h"
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
@@ -84,9 +85,7 @@ private:
     bool isSubstitution(const std::string& line);
     void handleSpecial(const std::string& text, std::string& target);
 
-    void hashInput(const std::string& taggedLine);
     void finishBook();
-    std::string identifier();
     std::string documentHead(const std::string& documentTitle) const;
     std::string navigationDocument() const;
     std::string packageDocument();
@@ -141,10 +140,7 @@ private:
     std::string notePiece;
     std::string linePiece;
 
-    // The book's identifier is a chain of name-based UUIDs over the tagged
-    // lines, taken a chunk at a time.
-    unsigned char digest[16];
-    std::string hashChunk;
+    bookIdentifier identity;
 
     bool finished = false;
 };

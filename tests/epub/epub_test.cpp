@@ -3,13 +3,16 @@
 // notes and italics, substitutions, headings, metadata and the archive.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <uuid/uuid.h>
 #include <zip.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 
 #include "../conditioning/stageHarness.h"
 #include "epub/bookArchive.h"
+#include "epub/bookIdentifier.h"
 #include "epub/epubGenerator.h"
 #include "epub/xhtmlText.h"
 
@@ -499,6 +503,48 @@ TEST_F(epubBook, theBookTakesItsPlaceWholeWithTheRightPermissions)
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().string());
     EXPECT_EQ(left, std::vector<std::string>{settings.output});
+}
+
+// A book keeps its identifier from one version of quirn to the next: the
+// chain of name-based UUIDs as libuuid makes them, over chunks of lines of
+// every length, a line longer than a chunk among them.
+TEST(epubMetadata, theIdentifierIsAChainOfNameBasedUUIDs)
+{
+    std::mt19937 random(3);
+    for (int book = 0; book < 4; book++) {
+        std::vector<std::string> lines;
+        for (int k = book * 700; k > 0; k--) lines.push_back(std::string(random() % 300, static_cast<char>(random())));
+        if (book == 2) lines.insert(lines.begin() + 5, std::string(bookIdentifier::chunkSize + 3, 'L'));
+        if (book == 3) lines.push_back(std::string(bookIdentifier::chunkSize, 'M'));
+
+        uuid_t digest;
+        const char* const home = "https://quirn.example.org/";
+        uuid_generate_sha1(digest, *uuid_get_template("url"), home, std::strlen(home));
+        auto fold = [&](const std::string& chunk) {
+            uuid_t next;
+            uuid_generate_sha1(next, digest, chunk.data(), chunk.size());
+            std::memcpy(digest, next, sizeof digest);
+        };
+        std::string chunk;
+        bookIdentifier identity;
+        for (const std::string& line : lines) {
+            identity.add(line);
+            if (line.size() >= bookIdentifier::chunkSize) {
+                if (!chunk.empty()) fold(chunk);
+                chunk.clear();
+                fold(line);
+                continue;
+            }
+            chunk += line + "\n";
+            if (chunk.size() < bookIdentifier::chunkSize) continue;
+            fold(chunk);
+            chunk.clear();
+        }
+        fold(chunk);
+        char text[37];
+        uuid_unparse_lower(digest, text);
+        EXPECT_EQ(identity.text(), std::string("urn:uuid:") + text) << book;
+    }
 }
 
 TEST(epubMetadata, languageTagsAndDates)
