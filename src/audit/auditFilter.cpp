@@ -62,16 +62,28 @@ const unsigned char* bytesOf(const std::string& line)
 }
 
 // Which kinds of byte occur in the line: the usual line of printable ASCII
-// passes in blocks, and only from its first other byte on is each byte
-// looked up.
+// passes in blocks; from its first other byte on, each kind is gathered a
+// block at a time, and the bytes after the last whole block looked up.
 unsigned byteKinds(const std::string& line)
 {
+    using byteBlocks::splat;
     const unsigned char* bytes = bytesOf(line);
     const std::size_t n = line.size();
     std::size_t i = byteBlocks::find(bytes, 0, n, 'A', [](byteBlocks::block here, byteBlocks::block) {
-        return (here < byteBlocks::splat(0x20)) | (here > byteBlocks::splat(0x7E));
+        return (here < splat(0x20)) | (here > splat(0x7E));
     });
+    byteBlocks::mask tab{}, forbidden{}, high{};
+    for (; i + byteBlocks::width <= n; i += byteBlocks::width) {
+        const byteBlocks::block here = byteBlocks::load(bytes + i);
+        tab |= here == splat('\t');
+        // Below the blank, or from 0x7F to 0xA0.
+        forbidden |= (here < splat(0x20)) | ((here - splat(0x7F)) <= splat(0xA0 - 0x7F));
+        high |= here > splat(0x7E);
+    }
     unsigned kinds = 0;
+    if (byteBlocks::any(tab)) kinds |= HasTab;
+    if (byteBlocks::any(forbidden)) kinds |= HasForbidden;
+    if (byteBlocks::any(high)) kinds |= HasHigh;
     for (; i < n; i++) kinds |= byteKind.kinds[bytes[i]];
     return kinds;
 }

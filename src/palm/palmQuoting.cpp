@@ -41,10 +41,15 @@ byteBlocks::mask endsCopiedRun(byteBlocks::block here, byteBlocks::block next)
     return (next < splat(' ')) | (next > splat(0x7E)) | (next == splat('\\')) | (blank & (here == splat(' ')));
 }
 
+// "\a" and the byte's value in decimal.
 void appendCode(std::string& result, unsigned char b)
 {
-    result += "\\a";
-    result += std::to_string(static_cast<unsigned int>(b));
+    char code[5] = {'\\', 'a'};
+    std::size_t length = 2;
+    if (b >= 100) code[length++] = static_cast<char>('0' + b / 100);
+    if (b >= 10) code[length++] = static_cast<char>('0' + b / 10 % 10);
+    code[length++] = static_cast<char>('0' + b % 10);
+    result.append(code, length);
 }
 
 // A long line is read in parts of this many tokens, so that what is held

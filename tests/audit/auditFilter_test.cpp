@@ -124,6 +124,41 @@ TEST(AuditFilter, TabsAndInvalidCharacters)
     });
 }
 
+// Every kind of byte is found wherever it stands, before, within and after
+// the whole blocks of sixteen bytes the line is read in, with Latin-1
+// letters permitted or not.
+TEST(AuditFilter, CharactersFoundAtEveryColumn)
+{
+    const auditCriteria both = auditFilter::TabCharacters | auditFilter::InvalidCharacters;
+    const std::vector<std::pair<char, std::string>> kinds = {
+        {'\t', "Line contains tab character in column "}, {'\x01', "Invalid character 0x1 in column "},
+        {'\x7F', "Invalid character 0x7f in column "},    {'\x9F', "Invalid character 0x9f in column "},
+        {'\xA0', "Invalid character 0xa0 in column "},    {'\xE9', "Invalid character 0xe9 in column "}};
+    for (auditCriteria criteria : {both, both | auditFilter::ISOCharacters}) {
+        const bool latin1 = static_cast<bool>(criteria & auditFilter::ISOCharacters);
+        for (std::size_t length : {1u, 15u, 16u, 17u, 33u, 50u}) {
+            for (std::size_t at = 0; at < length; at++) {
+                for (const auto& [byte, message] : kinds) {
+                    std::string line = repeat('x', length);
+                    line[at] = byte;
+                    const std::string log = audit(criteria, {line});
+                    if (latin1 && byte == '\xE9')
+                        EXPECT_EQ(log, "") << length << " " << at;
+                    else
+                        EXPECT_EQ(log.substr(0, log.find('\n')), "1: " + message + std::to_string(at + 1) + ".")
+                            << length << " " << at;
+                    // A Latin-1 letter after another byte.
+                    if (latin1 || at + 1 == length) continue;
+                    line[at + 1] = '\xE9';
+                    EXPECT_NE(audit(criteria, {line}).find("0xe9 in column " + std::to_string(at + 2)),
+                              std::string::npos)
+                        << length << " " << at;
+                }
+            }
+        }
+    }
+}
+
 TEST(AuditFilter, LineLength)
 {
     const std::string specialOf80 = "<><><>Special:LaTeX " + repeat('x', 54) + "<><><>";
