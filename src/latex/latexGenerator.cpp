@@ -1,5 +1,6 @@
 #include "latex/latexGenerator.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "conditioning/characterSets.h"
@@ -501,7 +502,7 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
         return substituted(std::move(text));
 
     std::string result = room != nullptr ? room->take() : std::string();
-    result.reserve(n + n / 4 + 16);
+    result.reserve(std::max(n + n / 4 + 16, linePool::lineRoom));
     openBackslash = std::string::npos;
     for (;;) {
         for (const inlineToken& token : tokens) {

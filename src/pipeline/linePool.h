@@ -18,6 +18,10 @@ public:
     linePool(const linePool&) = delete;
     linePool& operator=(const linePool&) = delete;
 
+    // The room a line is made with at least, where it is made anew: lines
+    // of most texts fit it, so that room kept for one fits the next.
+    static constexpr std::size_t lineRoom = 256;
+
     // An empty line with room kept from an earlier one, or a new one.
     std::string take()
     {

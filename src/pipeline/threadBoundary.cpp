@@ -1,5 +1,6 @@
 #include "pipeline/threadBoundary.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -120,12 +121,10 @@ void threadBoundary::deliver(const batch& work)
         const std::size_t length = entry.end - begin;
         begin = entry.end;
         // Kept room where it is large enough; else the line is made in
-        // one allocation.
+        // one allocation, with room for most lines after it.
         std::string text = behindRoom != nullptr ? behindRoom->take() : std::string();
-        if (text.capacity() >= length)
-            text.append(bytes, length);
-        else
-            text = std::string(bytes, length);
+        if (text.capacity() < length) text.reserve(std::max(length, linePool::lineRoom));
+        text.append(bytes, length);
         if (entry.message) {
             log->write(text);
         } else {
