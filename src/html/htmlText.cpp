@@ -1,5 +1,6 @@
 // Paragraphs and inline text: escaping, italics, shaded passages, footnotes
 // (to the notes file, or inline in single-file mode) and French spacing.
+#include <algorithm>
 #include <string>
 
 #include "html/htmlGenerator.h"
@@ -131,8 +132,10 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
         (tokens.empty() || (tokens.size() == 1 && tokens[0].kind == inlineKind::Plain && tokens[0].verbatim)))
         return text;
 
-    std::string result = std::move(start);
-    result.reserve(result.size() + n + n / 4 + 16);
+    // The line is written in room kept from an earlier one.
+    std::string result = room != nullptr ? room->take() : std::string();
+    result.reserve(std::max(start.size() + n + n / 4 + 16, linePool::lineRoom));
+    result += start;
     for (;;) {
         for (const inlineToken& token : tokens) {
             switch (token.kind) {
@@ -295,7 +298,7 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
             inTableLine = table;
             std::string line = translatePassageLine(std::move(text));
             inTableLine = false;
-            if (!inFootnote) line += lineSuffix;
+            if (!inFootnote && lineSuffix[0] != '\0') line += lineSuffix;
             emit(std::move(line));
         }
         break;
