@@ -1,8 +1,9 @@
 // The ZIP container of an EPUB book, written through libzip. The documents
 // of a book are written as the text streams through: they wait in spool
 // files on disk, not in memory, and go into the archive when the book is
-// complete, deflated on every processor the run may use. libzip writes the archive to a temporary file beside
-// the output and renames it into place only when it is whole, so a failed run never leaves a half-written book under
+// complete, deflated on every processor the run may use. The archive is
+// written to a temporary file beside the output and renamed into place only
+// when it is whole, so a failed run never leaves a half-written book under
 // the output's name.
 #pragma once
 
