@@ -547,6 +547,37 @@ TEST(epubMetadata, theIdentifierIsAChainOfNameBasedUUIDs)
     }
 }
 
+// libzip writes an entry's header again after its data; the archive's file
+// takes that in memory where it can, and on the file itself where the data
+// was larger than what it holds: entries that do not compress, of several
+// megabytes, read back whole beside small ones.
+TEST_F(epubBook, entriesLargerThanWhatTheArchiveHoldsInMemoryReadBackWhole)
+{
+    std::mt19937 random(17);
+    std::string noise;
+    for (int k = 0; k < 3 << 20; k++) noise += static_cast<char>(random());
+    {
+        spoolFile spool(settings.output);
+        spool.append("small");
+        spool.append(noise);
+        spool.append("tail");
+        spool.flush();
+        bookArchive archive(settings.output);
+        archive.add("mimetype", "application/epub+zip", true);
+        archive.add("a", spool, 0, 5);
+        archive.add("b", spool, 5, noise.size());
+        archive.add("c", spool, 5 + noise.size(), 4);
+        archive.add("d", std::string(noise, 0, 100000));
+        archive.write(0, 2);
+    }
+    const auto entries = readArchive(settings.output);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries.at("a"), "small");
+    EXPECT_TRUE(entries.at("b") == noise);
+    EXPECT_EQ(entries.at("c"), "tail");
+    EXPECT_TRUE(entries.at("d") == noise.substr(0, 100000));
+}
+
 TEST(epubMetadata, languageTagsAndDates)
 {
     options settings;
