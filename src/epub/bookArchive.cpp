@@ -179,7 +179,14 @@ zip_int64_t readSpooledPart(void* state, void* data, zip_uint64_t length, zip_so
         const zip_uint64_t left = part.length - part.position;
         const std::size_t wanted = static_cast<std::size_t>(length < left ? length : left);
         if (wanted == 0) return 0;
-        const long long got = part.spool->readAhead(part.offset + part.position, data, wanted);
+        long long got = -1;
+        // Nothing may be thrown through libzip.
+        try {
+            got = part.spool->readAhead(part.offset + part.position, data, wanted);
+        } catch (...) {
+            zip_error_set(&part.error, ZIP_ER_MEMORY, 0);
+            return -1;
+        }
         if (got <= 0) {
             zip_error_set(&part.error, ZIP_ER_READ, got < 0 ? errno : EIO);
             return -1;
@@ -246,9 +253,16 @@ public:
     archiveFile(const archiveFile&) = delete;
     archiveFile& operator=(const archiveFile&) = delete;
 
-    static zip_int64_t command(void* state, void* data, zip_uint64_t length, zip_source_cmd_t which)
+    // libzip's callback: nothing may be thrown through libzip, so a
+    // failure to get memory is an error libzip reports as a write failure.
+    static zip_int64_t command(void* state, void* data, zip_uint64_t length, zip_source_cmd_t which) noexcept
     {
-        return static_cast<archiveFile*>(state)->run(data, length, which);
+        auto& file = *static_cast<archiveFile*>(state);
+        try {
+            return file.run(data, length, which);
+        } catch (...) {
+            return file.fail(ZIP_ER_MEMORY, 0);
+        }
     }
 
 private:
