@@ -37,15 +37,14 @@ void bookIdentifier::open()
     const int done = EVP_DigestInit_ex(state->context, EVP_sha1(), nullptr);
     QUIRN_ASSERT(done == 1);
     update(digest, sizeof digest);
-    chunkOpen = true;
-    chunkLength = 0;
 }
 
 // The chunk's name-based UUID (version 5, the variant of RFC 4122) is the
 // namespace of the next.
 void bookIdentifier::close()
 {
-    if (!chunkOpen) open();
+    // An empty chunk is hashed too: the name of the last UUID may be empty.
+    if (chunkLength == 0) open();
     unsigned char hash[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     const int done = EVP_DigestFinal_ex(state->context, hash, &length);
@@ -53,7 +52,6 @@ void bookIdentifier::close()
     std::memcpy(digest, hash, sizeof digest);
     digest[6] = static_cast<unsigned char>((digest[6] & 0x0F) | 0x50);
     digest[8] = static_cast<unsigned char>((digest[8] & 0x3F) | 0x80);
-    chunkOpen = false;
     chunkLength = 0;
 }
 
@@ -63,10 +61,11 @@ void bookIdentifier::add(const std::string& line)
         if (chunkLength > 0) close();
         open();
         update(line.data(), line.size());
+        chunkLength = line.size();
         close();
         return;
     }
-    if (!chunkOpen) open();
+    if (chunkLength == 0) open();
     update(line.data(), line.size());
     update("\n", 1);
     chunkLength += line.size() + 1;

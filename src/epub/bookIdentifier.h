@@ -35,8 +35,8 @@ private:
 
     std::unique_ptr<hashState> state;
     unsigned char digest[16];
+    // The bytes of the chunk being hashed; none while no chunk is open.
     std::size_t chunkLength = 0;
-    bool chunkOpen = false;
 };
 
 }  // namespace quirn

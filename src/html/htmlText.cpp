@@ -1,6 +1,5 @@
 // Paragraphs and inline text: escaping, italics, shaded passages, footnotes
 // (to the notes file, or inline in single-file mode) and French spacing.
-#include <algorithm>
 #include <string>
 
 #include "html/htmlGenerator.h"
@@ -132,9 +131,7 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
         (tokens.empty() || (tokens.size() == 1 && tokens[0].kind == inlineKind::Plain && tokens[0].verbatim)))
         return text;
 
-    // The line is written in room kept from an earlier one.
-    std::string result = room != nullptr ? room->take() : std::string();
-    result.reserve(std::max(start.size() + n + n / 4 + 16, linePool::lineRoom));
+    std::string result = lineWithRoom(room, start.size() + n + n / 4 + 16);
     result += start;
     for (;;) {
         for (const inlineToken& token : tokens) {

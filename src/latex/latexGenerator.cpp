@@ -1,6 +1,5 @@
 #include "latex/latexGenerator.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "conditioning/characterSets.h"
@@ -501,8 +500,7 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
     if (scanned == n && tokens.size() == 1 && tokens[0].kind == inlineKind::Plain && tokens[0].verbatim)
         return substituted(std::move(text));
 
-    std::string result = room != nullptr ? room->take() : std::string();
-    result.reserve(std::max(n + n / 4 + 16, linePool::lineRoom));
+    std::string result = lineWithRoom(room, n + n / 4 + 16);
     openBackslash = std::string::npos;
     for (;;) {
         for (const inlineToken& token : tokens) {

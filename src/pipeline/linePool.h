@@ -46,4 +46,14 @@ private:
     std::vector<std::string> kept;
 };
 
+// An empty line with room for NEEDED bytes: room kept in POOL (if any) where
+// it is large enough, else room made anew for NEEDED bytes or the room of
+// most lines, whichever is more.
+inline std::string lineWithRoom(linePool* pool, std::size_t needed)
+{
+    std::string line = pool != nullptr ? pool->take() : std::string();
+    if (line.capacity() < needed) line.reserve(needed > linePool::lineRoom ? needed : linePool::lineRoom);
+    return line;
+}
+
 }  // namespace quirn

@@ -1,6 +1,5 @@
 #include "pipeline/threadBoundary.h"
 
-#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -120,10 +119,7 @@ void threadBoundary::deliver(const batch& work)
         const char* bytes = work.bytes.data() + begin;
         const std::size_t length = entry.end - begin;
         begin = entry.end;
-        // Kept room where it is large enough; else the line is made in
-        // one allocation, with room for most lines after it.
-        std::string text = behindRoom != nullptr ? behindRoom->take() : std::string();
-        if (text.capacity() < length) text.reserve(std::max(length, linePool::lineRoom));
+        std::string text = lineWithRoom(behindRoom, length);
         text.append(bytes, length);
         if (entry.message) {
             log->write(text);
