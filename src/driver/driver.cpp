@@ -425,7 +425,11 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
             break;
         case outputFormat::Palm:
             parser.setSpecialFilter("Palm");
-            attach(make(new PalmGenerationFilter(opts, log)));
+            attach(make([&] {
+                auto* palm = new PalmGenerationFilter(opts, log);
+                if (boundary) palm->setPool(&behindRoom);
+                return palm;
+            }()));
             attach(outputSink());
             break;
         case outputFormat::EPUB:

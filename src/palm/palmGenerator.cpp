@@ -53,7 +53,7 @@ void PalmGenerationFilter::put(std::string line)
     const char tag = line[0];
     const tagFlag flag = static_cast<tagFlag>(line[1]);
     removeTag(line);
-    const std::string text = std::move(line);
+    std::string text = std::move(line);
     const bodyState kind = stateOfTag(tag);
     if (flag == tagFlag::End) closeOpenGroups(kind);
 
@@ -164,6 +164,8 @@ void PalmGenerationFilter::put(std::string line)
     } else if (flag == tagFlag::End) {
         blockOpen = false;
     }
+    // Everything of the line has been written or copied: its room serves a later one.
+    if (room != nullptr) room->giveBack(std::move(text));
 }
 
 void PalmGenerationFilter::notHandled(char tag, tagFlag flag)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "parser/taggedLine.h"
+#include "pipeline/linePool.h"
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
 #include "text/inlineScanner.h"
@@ -26,6 +27,9 @@ public:
     {
     }
     ~PalmGenerationFilter() override = default;
+    // The room of the lines it has read goes back to POOL, which makes the
+    // lines that come to it.
+    void setPool(linePool* pool) { room = pool; }
     std::string componentName() const override { return "PalmGenerationFilter"; }
     void put(std::string line) override;
     // While a footnote is open every line goes into the notes instead.
@@ -106,6 +110,7 @@ private:
     std::string savedLine;
     // The result of quoteText: one buffer, reused from line to line.
     std::string quoted;
+    linePool* room = nullptr;
     textSubstituter substitutions;
 
     // What the end of the text must still finish, so that nothing collected
