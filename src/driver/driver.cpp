@@ -434,7 +434,11 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
             break;
         case outputFormat::EPUB:
             parser.setSpecialFilter("EPUB");
-            attach(make(new EPUBGenerationSink(opts, log)));
+            attach(make([&] {
+                auto* epub = new EPUBGenerationSink(opts, log);
+                if (boundary) epub->setPool(&behindRoom);
+                return epub;
+            }()));
             break;
         }
     } else {

@@ -144,6 +144,8 @@ void EPUBGenerationSink::put(std::string taggedLine)
     case bodyState::EndText: finishBook(); break;
     default: notHandled(tag, flag);
     }
+    // What the line says has been written or copied: its room serves a later one.
+    if (room != nullptr) room->giveBack(std::move(taggedLine));
 }
 
 void EPUBGenerationSink::eof()

@@ -18,6 +18,7 @@
 #include "epub/bookArchive.h"
 #include "epub/bookIdentifier.h"
 #include "parser/taggedLine.h"
+#include "pipeline/linePool.h"
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
 #include "text/inlineScanner.h"
@@ -32,6 +33,9 @@ public:
     EPUBGenerationSink(const options& settings, diagnostics& messages);
     ~EPUBGenerationSink() override = default;
 
+    // The room of the lines it has read goes back to POOL, which makes the
+    // lines that come to it.
+    void setPool(linePool* pool) { room = pool; }
     std::string componentName() const override { return "EPUBGenerationSink"; }
     // One tagged line.
     void put(std::string taggedLine) override;
@@ -141,6 +145,7 @@ private:
     std::string linePiece;
 
     bookIdentifier identity;
+    linePool* room = nullptr;
 
     bool finished = false;
 };
