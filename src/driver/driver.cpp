@@ -398,6 +398,7 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
             // boundary's next lines.
             boundary->setPool(&room);
             source.setPool(&room);
+            parser.setPool(&room);
             boundary->setBehindPool(&behindRoom);
         }
         auto outputSink = [&]() -> textComponent& {

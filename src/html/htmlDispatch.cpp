@@ -105,6 +105,8 @@ void HTMLGenerationSink::put(std::string taggedLine)
     case bodyState::EndText: endOfText(); break;
     default: notHandled(tag, flag);
     }
+    // Moved on where it was written; otherwise its room serves a later line.
+    if (room != nullptr) room->giveBack(std::move(taggedLine));
 }
 
 void HTMLGenerationSink::notHandled(char tag, tagFlag flag) const

@@ -184,6 +184,8 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
         if (scanned == n) break;
         scanned = scanner.scanPart(text, scanned, tokens, tokensPerPart);
     }
+    // The line is written anew: its room serves a later one.
+    if (room != nullptr) room->giveBack(std::move(text));
     return result;
 }
 
@@ -313,6 +315,8 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
     }
     default: break;
     }
+    // Moved on where it was written; otherwise its room serves a later line.
+    if (room != nullptr) room->giveBack(std::move(text));
 }
 
 // A note is not carried into the next passage: its closing bracket may

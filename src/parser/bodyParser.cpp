@@ -38,8 +38,10 @@ void etextBodyParserFilter::emitQueuedLines(bodyState kind)
 void etextBodyParserFilter::put(std::string line)
 {
     bodyState lineClass = lineLayout::classify(line);
-    if (!keepsEverySpecial && lineLayout::isSpecial(line) && specialType(line) != specialFilter) return;
-    dispatch(line, lineClass);
+    if (keepsEverySpecial || !lineLayout::isSpecial(line) || specialType(line) == specialFilter)
+        dispatch(line, lineClass);
+    // Moved on where it was handed on; otherwise its room serves a later line.
+    if (room != nullptr) room->giveBack(std::move(line));
 }
 
 // One row of the state table per branch; a row that hands the line on to the

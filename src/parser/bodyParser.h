@@ -6,6 +6,7 @@
 #include <string>
 
 #include "parser/taggedLine.h"
+#include "pipeline/linePool.h"
 #include "pipeline/textComponent.h"
 
 namespace quirn {
@@ -24,6 +25,9 @@ public:
     }
     void put(std::string line) override;
     void eof() override;
+    // The room of a line the parser does not hand on (a blank one, say)
+    // goes back to POOL, which makes the lines that come to it.
+    void setPool(linePool* pool) { room = pool; }
 
     // Layout class of one body line.
     static bodyState classifyLine(std::string line);
@@ -45,6 +49,7 @@ private:
     std::deque<std::string> lineQueue;
     std::string specialFilter;
     bool keepsEverySpecial = false;
+    linePool* room = nullptr;
 };
 
 }  // namespace quirn

@@ -64,7 +64,8 @@ bool streamSource::get(std::string& line)
         const char* newline = static_cast<const char*>(std::memchr(from, '\n', available));
         const std::size_t length = newline == nullptr ? available : static_cast<std::size_t>(newline - from);
         // Room that is reused is made large enough for most lines at once.
-        if (!any) line.reserve(room != nullptr ? std::max(length + tagRoom, pooledRoom) : length + tagRoom);
+        if (!any && line.capacity() < length + tagRoom)
+            line.reserve(room != nullptr ? std::max(length + tagRoom, pooledRoom) : length + tagRoom);
         line.append(from, length);
         any = true;
         if (newline != nullptr) {
