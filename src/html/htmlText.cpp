@@ -315,7 +315,9 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
     }
     default: break;
     }
-    // Moved on where it was written; otherwise its room serves a later line.
+    // Moved on where it was written; either way it is made empty, and the
+    // room it still has serves a later line.
+    text.clear();
     if (room != nullptr) room->giveBack(std::move(text));
 }
 
