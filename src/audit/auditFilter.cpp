@@ -179,7 +179,7 @@ void auditFilter::put(std::string line)
         } else if (lineClass == bodyState::ParBreak) {
             withinTable = false;
         } else if (!withinTable && lineClass == bodyState::Centred) {
-            std::size_t indent = line.find_first_not_of(' ');
+            std::size_t indent = firstNonBlank(line);
             long long left = static_cast<long long>(indent == std::string::npos ? line.size() : indent);
             long long right = static_cast<long long>(maxLength) - static_cast<long long>(line.size());
             if (std::llabs(left - right) > centringTolerance)
@@ -188,7 +188,7 @@ void auditFilter::put(std::string line)
         }
     }
 
-    const std::size_t firstText = line.find_first_not_of(' ');
+    const std::size_t firstText = firstNonBlank(line);
     if ((criteria & EmbeddedSpace) && !withinTable && !special && firstText != std::string::npos) {
         // The indentation is layout, not a fault.
         std::size_t from = firstText;

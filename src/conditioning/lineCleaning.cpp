@@ -1,5 +1,6 @@
 #include "conditioning/lineCleaning.h"
 
+#include <cstring>
 #include <utility>
 
 #include "parser/bodyParser.h"
@@ -12,7 +13,7 @@ void trimFilter::put(std::string line)
 {
     std::size_t keep = line.size();
     while (keep > 0 && isWhiteSpace(line[keep - 1])) keep--;
-    line.resize(keep);
+    if (keep != line.size()) line.resize(keep);
     emit(std::move(line), nullptr);
 }
 
@@ -20,7 +21,7 @@ tabExpanderFilter::tabExpanderFilter(int interval) : tabInterval(interval) {}
 
 void tabExpanderFilter::put(std::string line)
 {
-    if (line.find('\t') == std::string::npos) {
+    if (std::memchr(line.data(), '\t', line.size()) == nullptr) {
         emit(std::move(line), nullptr);
         return;
     }

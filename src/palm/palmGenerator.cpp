@@ -8,6 +8,7 @@
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
 #include "pipeline/check.h"
+#include "text/bytes.h"
 #include "text/programInfo.h"
 
 namespace quirn {
@@ -44,7 +45,7 @@ std::string PalmGenerationFilter::pruneIndent(std::string s)
 std::string_view PalmGenerationFilter::unindented(const std::string& s)
 {
     QUIRN_ASSERT(!s.empty());
-    return std::string_view(s).substr(std::min(s.find_first_not_of(' '), s.size()));
+    return std::string_view(s).substr(std::min(firstNonBlank(s), s.size()));
 }
 
 void PalmGenerationFilter::put(std::string line)

@@ -2,6 +2,7 @@
 // special command lines. No context: each test looks at one line only.
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
+#include "text/bytes.h"
 #include "text/specialLine.h"
 
 namespace quirn {
@@ -26,7 +27,7 @@ bodyState lineLayout::classify(const std::string& line)
 {
     if (line.empty()) return bodyState::ParBreak;
     if (line[0] != ' ') return bodyState::Text;
-    std::size_t p = line.find_first_not_of(' ');
+    std::size_t p = firstNonBlank(line);
     if (p != std::string::npos) {
         if (p == 1) return bodyState::RagRight;
         if (p == 2 && line.find("   ") != std::string::npos) return bodyState::Table;
@@ -39,11 +40,6 @@ bodyState lineLayout::classify(const std::string& line)
             return last == '=' ? bodyState::TitleMark : bodyState::ChapMark;
     }
     return bodyState::Centred;
-}
-
-bool lineLayout::isSpecial(const std::string& line)
-{
-    return specialLine::isSpecial(line);
 }
 
 std::string etextBodyParserFilter::specialType(std::string line)

@@ -6,13 +6,17 @@
 #include <string>
 
 #include "parser/taggedLine.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
 namespace lineLayout {
 
 bodyState classify(const std::string& line);
-bool isSpecial(const std::string& line);
+inline bool isSpecial(const std::string& line)
+{
+    return specialLine::isSpecial(line);
+}
 
 }  // namespace lineLayout
 

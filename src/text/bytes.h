@@ -3,6 +3,9 @@
 // trailing no-break space is text, not layout).
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace quirn {
 
 // The six white-space bytes of the C locale: blank, tab, line feed,
@@ -10,6 +13,17 @@ namespace quirn {
 inline bool isWhiteSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Where the first byte other than a blank stands in LINE, or npos when
+// there is none. Lines start with text or a short indent: a plain loop
+// costs less than the library's search.
+inline std::size_t firstNonBlank(const std::string& line)
+{
+    const std::size_t n = line.size();
+    for (std::size_t i = 0; i < n; i++)
+        if (line[i] != ' ') return i;
+    return std::string::npos;
 }
 
 }  // namespace quirn

@@ -10,10 +10,8 @@ const std::string closingMarker = "<><><>";
 
 }  // namespace
 
-bool isSpecial(const std::string& line)
+bool hasSpecialForm(const std::string& line)
 {
-    // Most lines fail on their last byte, before any search.
-    if (line.empty() || line.back() != '>') return false;
     std::size_t p = line.find_first_not_of(' ');
     if (p == std::string::npos) return false;
     // Only blanks stand before p, so the marker cannot occur earlier.

@@ -8,7 +8,13 @@
 namespace quirn {
 namespace specialLine {
 
-bool isSpecial(const std::string& line);
+// The whole test of the form; isSpecial asks it of lines ending in '>'.
+bool hasSpecialForm(const std::string& line);
+// Most lines fail on their last byte, before any call.
+inline bool isSpecial(const std::string& line)
+{
+    return !line.empty() && line.back() == '>' && hasSpecialForm(line);
+}
 // Format name of a special command, or " - invalid -" without the marker.
 std::string formatName(const std::string& line);
 // Command text of a special command.
