@@ -1,6 +1,6 @@
 #include "conditioning/lineCleaning.h"
 
-#include <cstring>
+#include <string>
 #include <utility>
 
 #include "parser/bodyParser.h"
@@ -21,7 +21,7 @@ tabExpanderFilter::tabExpanderFilter(int interval) : tabInterval(interval) {}
 
 void tabExpanderFilter::put(std::string line)
 {
-    if (std::memchr(line.data(), '\t', line.size()) == nullptr) {
+    if (std::char_traits<char>::find(line.data(), line.size(), '\t') == nullptr) {
         emit(std::move(line), nullptr);
         return;
     }
