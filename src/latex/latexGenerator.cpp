@@ -153,6 +153,10 @@ void LaTeXGenerationFilter::put(std::string line)
     case bodyState::EndText: finishDocument(); break;
     default: notHandled(tag, flag);
     }
+    // Moved on where it was written; either way it is made empty, and the
+    // room it still has serves a later line.
+    text.clear();
+    if (room != nullptr) room->giveBack(std::move(text));
 }
 
 LaTeXGenerationFilter::LaTeXGenerationFilter(const options& settings, diagnostics& messages)
