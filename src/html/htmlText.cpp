@@ -287,8 +287,13 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
             emit("<blockquote>");
         else if (table)
             emit("<pre>");
-        else
-            emit(std::string("<p align=\"") + alignment + "\">");
+        else {
+            std::string opening = lineWithRoom(room, 0);
+            opening += "<p align=\"";
+            opening += alignment;
+            opening += "\">";
+            emit(std::move(opening));
+        }
         break;
     case tagFlag::Body:
         if (lineLayout::isSpecial(text)) {

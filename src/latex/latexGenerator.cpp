@@ -403,8 +403,7 @@ void LaTeXGenerationFilter::appendArgumentSafe(std::string& result, const char* 
 
 std::string LaTeXGenerationFilter::quoteTableString(const std::string& text)
 {
-    std::string result;
-    result.reserve(text.size() + 8);
+    std::string result = lineWithRoom(room, text.size() + 8);
     for (char c : text) {
         const unsigned char b = static_cast<unsigned char>(c);
         if (b <= 0x1F) {
@@ -494,7 +493,11 @@ void LaTeXGenerationFilter::writeMarkup(const char* markup, char c, std::string&
 
 std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
 {
-    if (inTable) return quoteTableString(text);
+    if (inTable) {
+        std::string result = quoteTableString(text);
+        if (room != nullptr) room->giveBack(std::move(text));
+        return result;
+    }
 
     const std::size_t n = text.size();
     mathHere = scanner.math();

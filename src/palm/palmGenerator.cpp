@@ -304,7 +304,10 @@ void PalmGenerationFilter::writeAlignedLine(const std::string& prefix, const std
     // A line that converts to nothing (control bytes that have no Palm form)
     // would stand as an empty line, which ends a passage for a reader.
     if (converted.empty() && alignedLineCount > 0) return;
-    emit((alignedLineCount == 0 ? prefix : std::string()) + converted);
+    std::string line = lineWithRoom(room, prefix.size() + converted.size());
+    if (alignedLineCount == 0) line += prefix;
+    line += converted;
+    emit(std::move(line));
     alignedLineCount++;
 }
 
