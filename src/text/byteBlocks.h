@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quirn {
 namespace byteBlocks {
@@ -29,6 +32,30 @@ inline block splat(unsigned char b)
 {
     return block{} + b;
 }
+
+#if defined(__SSE2__)
+
+// One bit for each lane of LANES, the first lane in the lowest: a single
+// instruction where the vector unit has it.
+inline unsigned laneBits(mask lanes)
+{
+    __m128i v;
+    std::memcpy(&v, &lanes, width);
+    return static_cast<unsigned>(_mm_movemask_epi8(v));
+}
+
+inline bool any(mask lanes)
+{
+    return laneBits(lanes) != 0;
+}
+
+// The index of the first lane set in LANES, which has one.
+inline std::size_t first(mask lanes)
+{
+    return static_cast<std::size_t>(__builtin_ctz(laneBits(lanes)));
+}
+
+#else
 
 // The two halves of a block as words, the first lane in the first; the
 // scans below read a block's lanes through them.
@@ -57,6 +84,8 @@ inline std::size_t first(mask lanes)
     const int bit = littleEndian ? __builtin_ctzll(half) : __builtin_clzll(half);
     return (low != 0 ? 0 : 8) + static_cast<std::size_t>(bit) / 8;
 }
+
+#endif
 
 // HERE moved one lane down, with FILLER in its last lane: the block one
 // byte later, for the last block of a line. One shift of the whole block.
