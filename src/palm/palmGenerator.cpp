@@ -240,8 +240,13 @@ void PalmGenerationFilter::generateFilledParagraph(bodyState, const std::string&
         // A passage whose opening code was never written takes no closing one.
         if (passageOpened) paragraph += prefix;
         passageOpened = false;
-        // A copy goes, so that the paragraph keeps its room for the next one.
-        emit(paragraph);
+        // A copy goes, made in kept room, so that the paragraph keeps its
+        // room for the next one.
+        {
+            std::string line = lineWithRoom(room, paragraph.size());
+            line += paragraph;
+            emit(std::move(line));
+        }
         paragraph.clear();
         break;
     case tagFlag::Void: break;
