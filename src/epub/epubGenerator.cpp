@@ -145,7 +145,7 @@ void EPUBGenerationSink::put(std::string taggedLine)
     default: notHandled(tag, flag);
     }
     // What the line says has been written or copied: its room serves a later one.
-    if (room != nullptr) room->giveBack(std::move(taggedLine));
+    giveBackRoom(room, taggedLine);
 }
 
 void EPUBGenerationSink::eof()

@@ -105,10 +105,8 @@ void HTMLGenerationSink::put(std::string taggedLine)
     case bodyState::EndText: endOfText(); break;
     default: notHandled(tag, flag);
     }
-    // Moved on where it was written; either way it is made empty, and the
-    // room it still has serves a later line.
-    taggedLine.clear();
-    if (room != nullptr) room->giveBack(std::move(taggedLine));
+    // Moved on where it was written; otherwise its room serves a later line.
+    giveBackRoom(room, taggedLine);
 }
 
 void HTMLGenerationSink::notHandled(char tag, tagFlag flag) const

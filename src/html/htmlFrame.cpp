@@ -53,7 +53,7 @@ void HTMLGenerationSink::emit(std::string line, textComponent* /*destination*/)
         baseFile().writeLine(line);
         mainLines++;
     }
-    if (room != nullptr) room->giveBack(std::move(line));
+    giveBackRoom(room, line);
 }
 
 outputFile& HTMLGenerationSink::baseFile()

@@ -185,7 +185,7 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
         scanned = scanner.scanPart(text, scanned, tokens, tokensPerPart);
     }
     // The line is written anew: its room serves a later one.
-    if (room != nullptr) room->giveBack(std::move(text));
+    giveBackRoom(room, text);
     return result;
 }
 
@@ -320,10 +320,8 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
     }
     default: break;
     }
-    // Moved on where it was written; either way it is made empty, and the
-    // room it still has serves a later line.
-    text.clear();
-    if (room != nullptr) room->giveBack(std::move(text));
+    // Moved on where it was written; otherwise its room serves a later line.
+    giveBackRoom(room, text);
 }
 
 // A note is not carried into the next passage: its closing bracket may

@@ -153,10 +153,8 @@ void LaTeXGenerationFilter::put(std::string line)
     case bodyState::EndText: finishDocument(); break;
     default: notHandled(tag, flag);
     }
-    // Moved on where it was written; either way it is made empty, and the
-    // room it still has serves a later line.
-    text.clear();
-    if (room != nullptr) room->giveBack(std::move(text));
+    // Moved on where it was written; otherwise its room serves a later line.
+    giveBackRoom(room, text);
 }
 
 LaTeXGenerationFilter::LaTeXGenerationFilter(const options& settings, diagnostics& messages)
@@ -495,7 +493,7 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
 {
     if (inTable) {
         std::string result = quoteTableString(text);
-        if (room != nullptr) room->giveBack(std::move(text));
+        giveBackRoom(room, text);
         return result;
     }
 
@@ -559,7 +557,7 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
         scanned = scanner.scanPart(text, scanned, tokens, tokensPerPart);
     }
     // The line is written anew: its room serves a later one.
-    if (room != nullptr) room->giveBack(std::move(text));
+    giveBackRoom(room, text);
     return substituted(std::move(result));
 }
 

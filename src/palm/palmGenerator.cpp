@@ -166,7 +166,7 @@ void PalmGenerationFilter::put(std::string line)
         blockOpen = false;
     }
     // Everything of the line has been written or copied: its room serves a later one.
-    if (room != nullptr) room->giveBack(std::move(text));
+    giveBackRoom(room, text);
 }
 
 void PalmGenerationFilter::notHandled(char tag, tagFlag flag)

@@ -40,10 +40,8 @@ void etextBodyParserFilter::put(std::string line)
     bodyState lineClass = lineLayout::classify(line);
     if (keepsEverySpecial || !lineLayout::isSpecial(line) || specialType(line) == specialFilter)
         dispatch(line, lineClass);
-    // Moved on where it was handed on; either way it is made empty, and the
-    // room it still has serves a later line.
-    line.clear();
-    if (room != nullptr) room->giveBack(std::move(line));
+    // Moved on where it was handed on; otherwise its room serves a later line.
+    giveBackRoom(room, line);
 }
 
 // One row of the state table per branch; a row that hands the line on to the

@@ -56,4 +56,12 @@ inline std::string lineWithRoom(linePool* pool, std::size_t needed)
     return line;
 }
 
+// Hands the room of LINE, which the caller is done with, back to POOL (if
+// any). LINE may have been moved on already: it is made empty either way.
+inline void giveBackRoom(linePool* pool, std::string& line)
+{
+    line.clear();
+    if (pool != nullptr) pool->giveBack(std::move(line));
+}
+
 }  // namespace quirn

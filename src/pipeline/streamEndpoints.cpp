@@ -88,7 +88,7 @@ void streamSink::put(std::string line)
 {
     stream->writeLine(line);
     lineNumber++;
-    if (room != nullptr) room->giveBack(std::move(line));
+    giveBackRoom(room, line);
 }
 
 void heatSink::put(std::string) {}

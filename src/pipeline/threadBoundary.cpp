@@ -48,7 +48,7 @@ void threadBoundary::setOutput(textComponent& destination)
 void threadBoundary::put(std::string line)
 {
     add(line, false);
-    if (room != nullptr) room->giveBack(std::move(line));
+    giveBackRoom(room, line);
 }
 
 void threadBoundary::add(const std::string& text, bool message)
