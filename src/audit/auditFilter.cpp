@@ -120,9 +120,7 @@ auditFilter::auditFilter(unsigned int length, diagnostics& messages, auditCriter
 
 std::string auditFilter::quoteLine(const std::string& line) const
 {
-    std::string shown = quoteArbitraryString(line);
-    if (showUTF8) shown = printable::asUTF8(shown);
-    return shown;
+    return printable::quoteLine(line, showUTF8);
 }
 
 void auditFilter::noteNamedLines()

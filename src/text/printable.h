@@ -23,5 +23,12 @@ std::string quoteArbitraryString(const std::string& s);
 // in the character set it came in.
 std::string asUTF8(const std::string& latin1);
 
+// A line quoted in a message: made printable, and in UTF-8 for a text
+// read as UTF-8.
+inline std::string quoteLine(const std::string& line, bool utf8)
+{
+    return utf8 ? asUTF8(quoteArbitraryString(line)) : quoteArbitraryString(line);
+}
+
 }  // namespace printable
 }  // namespace quirn
