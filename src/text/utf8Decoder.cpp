@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "text/printable.h"
+
 namespace quirn {
 
 namespace {
@@ -338,8 +340,10 @@ void utf8Decoder::reportChanged(std::vector<decodeFinding>& findings)
     if (changed.text.empty()) {
         message += "left out.";
     } else {
+        // The run reads UTF-8, so its messages are in UTF-8 too: a form
+        // may be a Latin-1 letter (U+01E3 becomes the byte of ae).
         message += "written as ";
-        message += changed.text;
+        message += printable::asUTF8(changed.text);
         message += '.';
     }
     findings.push_back({std::move(message)});

@@ -163,6 +163,8 @@ TEST(Utf8Decoder, ReportsTheFirstCharacterOfALineNotWrittenAsItself)
         {utf8(0xFF1F), "?", "Character U+FF1F has no ISO 8859-1 form; written as ?."},
         {utf8(0x2047), "??", "Character U+2047 has no ISO 8859-1 form; written as ??."},
         {"e" + utf8(0x0301), "e", "Character U+0301 has no ISO 8859-1 form; left out."},
+        // A form in Latin-1 is named in UTF-8, like the text.
+        {utf8(0x01E3), "\xE6", "Character U+01E3 has no ISO 8859-1 form; written as \xC3\xA6."},
         // Without a form at all.
         {"a" + grin + "b", "a?b", "Character U+1F600 has no ISO 8859-1 form; written as ?."},
         // Once per line: the first, whatever follows.
