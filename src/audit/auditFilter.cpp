@@ -1,5 +1,6 @@
 #include "audit/auditFilter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "parser/lineLayout.h"
 #include "text/byteBlocks.h"
 #include "text/bytes.h"
+#include "text/cleanLine.h"
 
 namespace quirn {
 
@@ -107,11 +109,33 @@ auditFilter::auditFilter(unsigned int length, diagnostics& messages, auditCriter
               issueMessage(message, *log);
               markReported = true;
           } else {
-              log->lineMessage(number, message);
-              log->lineMessage(number, quoteArbitraryString(text));
+              const bool seen = std::find(namedLines.begin(), namedLines.end(), number) != namedLines.end();
+              log->earlierLineMessage(number, message, seen);
+              if (!seen) namedLines.push_back(number);
+              log->lineShown(number, quoteLine(text));
           }
       })
 {
+}
+
+std::string auditFilter::quoteLine(const std::string& line) const
+{
+    return printable::quoteLine(line, showUTF8);
+}
+
+void auditFilter::noteNamedLines()
+{
+    // A line is counted once however many findings name it: of the lines
+    // with findings, those a mark still open may name again are kept.
+    const long long noteLine = marks.openNoteLine();
+    const long long italicLine = marks.openItalicLine();
+    auto named = [&](long long line) { return line == noteLine || line == italicLine; };
+    namedLines.erase(std::remove_if(namedLines.begin(), namedLines.end(), [&](long long line) { return !named(line); }),
+                     namedLines.end());
+    const long long line = getSourceLineNumber();
+    if (named(line) && log->latestFindingLine() == line &&
+        std::find(namedLines.begin(), namedLines.end(), line) == namedLines.end())
+        namedLines.push_back(line);
 }
 
 void auditFilter::eof()
@@ -127,7 +151,10 @@ void auditFilter::put(std::string line)
     if (criteria & UnbalancedMarks) {
         markReported = false;
         auditedLine = getSourceLineNumber();
-        marks.line(line, auditedLine, special);
+        // The marks pair as a conversion reads them: a line of blanks, or
+        // of a CR alone, ends a passage there.
+        const std::string& read = cleanLine::cleaned(line, cleanedLine);
+        marks.line(read, line, auditedLine, lineLayout::isSpecial(read));
         auditedLine = -1;
         reported = markReported;
     }
@@ -222,7 +249,8 @@ void auditFilter::put(std::string line)
 
     if ((criteria & SpecialCommands) && special) report("Special command present in text.");
 
-    if (reported) log->lineShown(getSourceLineNumber(), quoteArbitraryString(line));
+    if (reported) log->lineShown(getSourceLineNumber(), quoteLine(line));
+    if (criteria & UnbalancedMarks) noteNamedLines();
 
     emit(std::move(line), nullptr);
 }

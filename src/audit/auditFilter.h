@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "audit/markBalance.h"
 #include "pipeline/textComponent.h"
@@ -66,6 +67,9 @@ public:
     void setMaxLength(unsigned int length) { maxLength = length; }
     void setCentringTolerance(int tolerance) { centringTolerance = tolerance; }
     void setAuditCriteria(auditCriteria set) { criteria = set; }
+    // Lines shown in messages are written in UTF-8 (for a text read as
+    // UTF-8), not in ISO 8859-1.
+    void setShowUTF8(bool utf8) { showUTF8 = utf8; }
     void disableAuditCriteria(auditCriteria set) { criteria = criteria & ~set; }
     auditCriteria getAuditCriteria() const { return criteria; }
 
@@ -77,6 +81,9 @@ public:
     static std::string quoteArbitraryString(std::string s);
 
 private:
+    std::string quoteLine(const std::string& line) const;
+    void noteNamedLines();
+
     unsigned int maxLength;
     diagnostics* log;
     bool previousLineBlank = false;
@@ -88,6 +95,10 @@ private:
     bool markReported = false;
     // The number of the line whose marks are being read, -1 between lines.
     long long auditedLine = -1;
+    // Lines with findings that a mark still open names (at most two).
+    std::vector<long long> namedLines;
+    std::string cleanedLine;
+    bool showUTF8 = false;
 };
 
 }  // namespace quirn

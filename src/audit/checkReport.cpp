@@ -25,11 +25,19 @@ void checkReport::put(std::string text)
 void checkReport::lineMessage(long long line, const std::string& text)
 {
     findings++;
-    // Findings come in the order of the lines, so a new number is a new line.
+    // These come in the order of the lines (earlier lines are named only by
+    // earlierLineMessage), so a new number is a new line.
     if (line != lastFindingLine) {
         findingLines++;
         lastFindingLine = line;
     }
+    put(lineText(line, text));
+}
+
+void checkReport::earlierLineMessage(long long line, const std::string& text, bool seen)
+{
+    findings++;
+    if (!seen) findingLines++;
     put(lineText(line, text));
 }
 

@@ -41,6 +41,8 @@ public:
 
     void lineMessage(long long line, const std::string& text) override;
     void lineShown(long long line, const std::string& text) override;
+    void earlierLineMessage(long long line, const std::string& text, bool seen) override;
+    long long latestFindingLine() const override { return lastFindingLine; }
 
     // One line of the text, as the run reads it.
     void watch(std::string_view line);

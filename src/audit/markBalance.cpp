@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "parser/lineLayout.h"
+#include "text/cleanLine.h"
 
 namespace quirn {
 
@@ -42,6 +43,11 @@ void markBalance::endPassage()
 
 void markBalance::line(const std::string& text, long long number, bool special)
 {
+    line(text, text, number, special);
+}
+
+void markBalance::line(const std::string& text, const std::string& written, long long number, bool special)
+{
     if (special) return;
     const bodyState layout = lineLayout::classify(text);
     // A table goes on to the next blank line, whatever its lines look like.
@@ -57,6 +63,8 @@ void markBalance::line(const std::string& text, long long number, bool special)
     // of a bounded number of tokens, so that what is held for it does not
     // grow with it.
     constexpr std::size_t tokensPerPart = 4096;
+    const bool asWritten = &text == &written;
+    auto column = [&](std::size_t index) { return asWritten ? index + 1 : cleanLine::originalColumn(written, index); };
     bool noteHere = false;
     bool italicHere = false;
     for (std::size_t scanned = 0; scanned < text.size();) {
@@ -66,25 +74,26 @@ void markBalance::line(const std::string& text, long long number, bool special)
             case inlineKind::NoteOpen:
                 if (token.depth == 1) {
                     noteOpened.line = number;
-                    noteOpened.column = token.end;
+                    noteOpened.column = column(token.end - 1);
                     noteHere = true;
                 }
                 break;
             case inlineKind::StrayClose:
-                report(number, "Bracket \"]\" in column " + std::to_string(token.begin + 1) + " closes no footnote.",
-                       text);
+                report(number,
+                       "Bracket \"]\" in column " + std::to_string(column(token.begin)) + " closes no footnote.",
+                       written);
                 break;
             case inlineKind::ItalicOpen:
                 italicOpened.line = number;
-                italicOpened.column = token.begin + 1;
+                italicOpened.column = column(token.begin);
                 italicHere = true;
                 break;
             default: break;
             }
         }
     }
-    if (noteHere) noteOpened.text = text;
-    if (italicHere) italicOpened.text = text;
+    if (noteHere) noteOpened.text = written;
+    if (italicHere) italicOpened.text = written;
 }
 
 void markBalance::finish()

@@ -26,8 +26,17 @@ public:
     // and where the layout of the lines changes; special command lines are
     // no text.
     void line(const std::string& text, long long number, bool special);
+    // The same for a line read as TEXT that stands in the text as WRITTEN
+    // (TEXT is WRITTEN cleaned, see cleanLine): the findings name columns
+    // of WRITTEN and show it.
+    void line(const std::string& text, const std::string& written, long long number, bool special);
     // The end of the text ends the last passage.
     void finish();
+
+    // The line of the note or of the italics still open, or -1 when none
+    // is: the lines a finding at the end of the passage will name.
+    long long openNoteLine() const { return scanner.noteDepth() > 0 ? noteOpened.line : -1; }
+    long long openItalicLine() const { return scanner.italic() ? italicOpened.line : -1; }
 
 private:
     struct place {

@@ -28,14 +28,11 @@ void utf8DecodingFilter::put(std::string line)
     emit(std::move(line), nullptr);
 }
 
-void flattenISOCharactersFilter::put(std::string line)
+std::string flattenedISO(std::string line)
 {
     std::size_t first = 0;
     while (first < line.size() && static_cast<unsigned char>(line[first]) < 0xA0) first++;
-    if (first == line.size()) {
-        emit(std::move(line), nullptr);
-        return;
-    }
+    if (first == line.size()) return line;
     std::string flat(line, 0, first);
     flat.reserve(line.size() + 8);
     for (std::size_t i = first; i < line.size(); i++) {
@@ -45,7 +42,12 @@ void flattenISOCharactersFilter::put(std::string line)
         else
             flat += flattenISO[c - 0xA0];
     }
-    emit(std::move(flat), nullptr);
+    return flat;
+}
+
+void flattenISOCharactersFilter::put(std::string line)
+{
+    emit(flattenedISO(std::move(line)), nullptr);
 }
 
 }  // namespace quirn

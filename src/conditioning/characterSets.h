@@ -44,6 +44,9 @@ private:
     std::vector<decodeFinding> findings;
 };
 
+// LINE with every byte from 0xA0 up replaced by its ASCII text.
+std::string flattenedISO(std::string line);
+
 class flattenISOCharactersFilter final : public textFilter {
 public:
     std::string componentName() const override { return "flattenISOCharactersFilter"; }

@@ -1,18 +1,19 @@
 #include "conditioning/lineCleaning.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
+#include "conditioning/characterSets.h"
 #include "parser/bodyParser.h"
 #include "pipeline/check.h"
-#include "text/bytes.h"
+#include "text/cleanLine.h"
 
 namespace quirn {
 
 void trimFilter::put(std::string line)
 {
-    std::size_t keep = line.size();
-    while (keep > 0 && isWhiteSpace(line[keep - 1])) keep--;
+    const std::size_t keep = cleanLine::trimmedLength(line);
     if (keep != line.size()) line.resize(keep);
     emit(std::move(line), nullptr);
 }
@@ -28,28 +29,29 @@ void tabExpanderFilter::put(std::string line)
     // A stop every tabInterval columns needs a positive interval.
     QUIRN_ASSERT(tabInterval>=1);
     // Every byte is one column, whatever it is.
-    using std::string;
-    string s;
-    s.reserve(line.size() + static_cast<std::size_t>(tabInterval));
-    long column = 0;
-    for (char c : line) {
-        if (c == '\t') {
-            do {
-                s += ' ';
-                column++;
-            } while (column % tabInterval != 0);
-        } else {
-            s += c;
-            column++;
-        }
-    }
-    QUIRN_ASSERT(s.find('\t')==string::npos);
+    std::string s;
+    cleanLine::expandTabs(line, tabInterval, s);
+    QUIRN_ASSERT(s.find('\t')==std::string::npos);
     emit(std::move(s), nullptr);
+}
+
+bool stripSpecialCommandsFilter::isSpecial(const std::string& line) const
+{
+    if (etextBodyParserFilter::isLineSpecial(line)) return true;
+    // Flattening keeps every ASCII byte, so it only ever makes a line
+    // special: one ending in '>' (or in a closing guillemet, which becomes
+    // ">>") with a byte it rewrites.
+    if (!flattenFollows || line.empty()) return false;
+    const unsigned char last = static_cast<unsigned char>(line.back());
+    if (last != '>' && last != 0xBB) return false;
+    const bool rewritten =
+        std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xA0; });
+    return rewritten && etextBodyParserFilter::isLineSpecial(flattenedISO(line));
 }
 
 void stripSpecialCommandsFilter::put(std::string line)
 {
-    if (etextBodyParserFilter::isLineSpecial(line)) {
+    if (isSpecial(line)) {
         afterSpecial = true;
         return;
     }

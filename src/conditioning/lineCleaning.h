@@ -23,12 +23,20 @@ private:
     int tabInterval;
 };
 
+// Removes the lines a generator takes as special commands. It reads each
+// line as the stages after it will: with FLATTENED set, as flattening to
+// ASCII will leave it (a no-break space before the marker becomes a blank
+// of its indent).
 class stripSpecialCommandsFilter final : public textFilter {
 public:
+    explicit stripSpecialCommandsFilter(bool flattened = false) : flattenFollows(flattened) {}
     std::string componentName() const override { return "stripSpecialCommandsFilter"; }
     void put(std::string line) override;
 
 private:
+    bool isSpecial(const std::string& line) const;
+
+    bool flattenFollows;
     bool blankEmitted = false;
     bool afterSpecial = false;
 };

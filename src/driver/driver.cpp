@@ -29,6 +29,8 @@
 #include "pipeline/outputFile.h"
 #include "pipeline/streamEndpoints.h"
 #include "pipeline/threadBoundary.h"
+#include "text/cleanLine.h"
+#include "text/printable.h"
 
 namespace quirn {
 
@@ -301,6 +303,14 @@ int usableProcessors()
     return CPU_COUNT(&set);
 }
 
+// Messages written in UTF-8: the import's report, which quotes a text
+// read as UTF-8 from its lines in ISO 8859-1.
+class utf8Log final : public diagnostics {
+public:
+    explicit utf8Log(std::ostream& output) : diagnostics(output) {}
+    void write(const std::string& text) override { diagnostics::write(printable::asUTF8(text)); }
+};
+
 // Joins the chain the options ask for and sends the input through it.
 // Stages made while joining live until the run is over.
 void convert(const options& opts, std::istream& in, std::ostream& err, diagnostics& log, outputFiles& files)
@@ -311,6 +321,9 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
     std::optional<checkReport> report;
     if (opts.check) report.emplace(err, !opts.utf8 && !opts.dosCharacters);
     diagnostics& findings = report ? static_cast<diagnostics&>(*report) : log;
+    // The import's report quotes the text: in the character set it came in.
+    std::optional<utf8Log> quoting;
+    if (opts.import && opts.utf8) quoting.emplace(err);
 
     // Declared before the boundary: its thread stops before they go.
     std::vector<std::unique_ptr<textComponent>> made;
@@ -331,8 +344,9 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
 
     streamSource source(in);
     trimFilter trim;
-    tabExpanderFilter tabs(8);
+    tabExpanderFilter tabs(cleanLine::tabInterval);
     auditFilter audit(70, upstream, auditFilter::allCriteria);
+    audit.setShowUTF8(opts.utf8);
     sectionSeparatorSquid separator(nullptr, nullptr);
     etextBodyParserFilter parser;
 
@@ -360,13 +374,13 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
         attach(trim);
         attach(tabs);
     }
-    if (opts.specialStrip) attach(make(new stripSpecialCommandsFilter));
+    if (opts.specialStrip) attach(make(new stripSpecialCommandsFilter(opts.flattenISO)));
     if (opts.flattenISO) attach(make(new flattenISOCharactersFilter));
 
     if (opts.import) {
         importOptions settings;
         settings.headingPattern = opts.headingPattern;
-        attach(make(new etextImportFilter(settings, opts.verbose, log)));
+        attach(make(new etextImportFilter(settings, opts.verbose, quoting ? *quoting : log)));
         attach(make(new streamSink(opts.output, files)));
     } else if (converting) {
         attach(separator);

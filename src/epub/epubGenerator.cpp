@@ -516,7 +516,7 @@ bool EPUBGenerationSink::isSubstitution(const std::string& line)
     case substituteSpecial::Invalid: break;
     }
     issueMessage("Invalid EPUB Substitute special", log);
-    issueMessage(printable::quoteArbitraryString(line), log);
+    issueMessage(printable::quoteLine(line, opts.utf8), log);
     return true;
 }
 

@@ -301,7 +301,7 @@ bool LaTeXGenerationFilter::isSubstitution(const std::string& line)
     case substituteSpecial::Invalid: break;
     }
     issueMessage("Invalid LaTeX Substitute special", log);
-    issueMessage(printable::quoteArbitraryString(line), log);
+    issueMessage(printable::quoteLine(line, opts.utf8), log);
     return true;
 }
 

@@ -259,7 +259,7 @@ bool PalmGenerationFilter::isSubstitution(const std::string& line)
     case substituteSpecial::Invalid: break;
     }
     issueMessage("Invalid Palm Substitute special", log);
-    issueMessage(printable::quoteArbitraryString(line), log);
+    issueMessage(printable::quoteLine(line, opts.utf8), log);
     return true;
 }
 

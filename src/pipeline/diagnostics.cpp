@@ -31,6 +31,11 @@ void diagnostics::lineMessage(long long line, const std::string& text)
     write(lineText(line, text));
 }
 
+void diagnostics::earlierLineMessage(long long line, const std::string& text, bool)
+{
+    write(lineText(line, text));
+}
+
 void diagnostics::lineShown(long long line, const std::string& text)
 {
     write(lineText(line, text));

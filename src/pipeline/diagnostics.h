@@ -25,6 +25,12 @@ public:
     // The same form for the input line itself, shown after its findings;
     // it is not a finding.
     virtual void lineShown(long long line, const std::string& text);
+    // A finding about LINE made once later lines were read (a mark still
+    // open where its passage ended). SEEN: LINE has had a finding already.
+    virtual void earlierLineMessage(long long line, const std::string& text, bool seen);
+    // The line of the latest finding, for a run that keeps an account of
+    // them; -1 otherwise.
+    virtual long long latestFindingLine() const { return -1; }
     void flush()
     {
         if (stream != nullptr) stream->flush();

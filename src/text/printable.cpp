@@ -25,5 +25,21 @@ std::string quoteArbitraryString(const std::string& s)
     return shown;
 }
 
+std::string asUTF8(const std::string& latin1)
+{
+    std::string text;
+    text.reserve(latin1.size() + 8);
+    for (char c : latin1) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (b >> 6));
+            text += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return text;
+}
+
 }  // namespace printable
 }  // namespace quirn

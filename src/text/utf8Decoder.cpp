@@ -1,11 +1,12 @@
 #include "text/utf8Decoder.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
+#include <utility>
+
+#include "text/printable.h"
 
 namespace quirn {
 
@@ -115,12 +116,23 @@ const convention punctuation[0x70] = {
     {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
     {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
     {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
+    {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
     // U+205F: medium mathematical space; U+2060: word joiner; U+2061..U+2064:
     // invisible mathematical operators.
     {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {" ", 1},
     {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
 };
 // clang-format on
+
+// Whether the convention for a character outside ISO 8859-1 is one of the
+// etext's own ways of writing it (quotation marks, dashes, the ellipsis,
+// spaces and the invisible characters), which a text in ISO 8859-1 writes
+// alike: no change worth a word.
+bool isTypographic(char32_t codePoint)
+{
+    if (codePoint >= punctuationFirst && codePoint < punctuationFirst + 0x70) return codePoint != 0x2032;  // prime
+    return codePoint == 0x1680 || codePoint == 0x3000 || codePoint == 0xFEFF;
+}
 
 // The etext convention for a character outside ISO 8859-1, where it
 // differs from (or is surer than) the transliteration.
@@ -193,13 +205,13 @@ void utf8Decoder::decode(std::string_view line, bool firstLine, std::string& out
     out.clear();
     out.reserve(line.size());
     out.append(line.data(), static_cast<std::size_t>(firstHigh - begin));
-    unwritten.clear();
+    changed.codePoint = 0;
     if (!decodeTail(firstHigh, end, out)) {
         out.assign(line);
         findings.push_back({notUTF8Message});
         return;
     }
-    reportUnwritten(findings);
+    reportChanged(findings);
 }
 
 std::string utf8Decoder::decode(std::string_view line, bool firstLine, std::vector<decodeFinding>& findings)
@@ -222,13 +234,13 @@ void utf8Decoder::decodeInPlace(std::string& line, bool firstLine, std::vector<d
     scratch.clear();
     scratch.reserve(line.size());
     scratch.append(line.data(), static_cast<std::size_t>(firstHigh - begin));
-    unwritten.clear();
+    changed.codePoint = 0;
     if (!decodeTail(firstHigh, end, scratch)) {
         findings.push_back({notUTF8Message});  // the line stays as it came
         return;
     }
     line.swap(scratch);
-    reportUnwritten(findings);
+    reportChanged(findings);
 }
 
 bool utf8Decoder::decodeTail(const unsigned char* p, const unsigned char* end, std::string& out)
@@ -264,6 +276,7 @@ void utf8Decoder::appendForm(char32_t codePoint, const unsigned char* bytes, std
     const convention written = conventionFor(codePoint);
     if (written.text != nullptr) {
         out.append(written.text, written.length);
+        if (!isTypographic(codePoint)) noteChanged(codePoint, std::string_view(written.text, written.length));
         return;
     }
     cachedForm& slot = cache[codePoint % cache.size()];
@@ -273,10 +286,18 @@ void utf8Decoder::appendForm(char32_t codePoint, const unsigned char* bytes, std
     }
     if (slot.hasForm) {
         out += slot.text;
+        noteChanged(codePoint, slot.text);
     } else {
         out.push_back('?');
-        unwritten.push_back(codePoint);
+        noteChanged(codePoint, "?");
     }
+}
+
+void utf8Decoder::noteChanged(char32_t codePoint, std::string_view form)
+{
+    if (changed.codePoint != 0) return;
+    changed.codePoint = codePoint;
+    changed.text.assign(form);
 }
 
 bool utf8Decoder::transliterate(const unsigned char* bytes, std::size_t length, std::string& text)
@@ -308,24 +329,24 @@ bool utf8Decoder::transliterate(const unsigned char* bytes, std::size_t length, 
     return false;
 }
 
-void utf8Decoder::reportUnwritten(std::vector<decodeFinding>& findings)
+void utf8Decoder::reportChanged(std::vector<decodeFinding>& findings)
 {
-    if (unwritten.empty()) return;
-    // Each character once, in the order of first appearance.
-    std::vector<std::size_t> order(unwritten.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [this](std::size_t a, std::size_t b) { return unwritten[a] < unwritten[b]; });
-    std::vector<bool> first(unwritten.size(), false);
-    for (std::size_t k = 0; k < order.size(); k++)
-        if (k == 0 || unwritten[order[k]] != unwritten[order[k - 1]]) first[order[k]] = true;
-    for (std::size_t i = 0; i < unwritten.size(); i++) {
-        if (!first[i]) continue;
-        char message[80];
-        std::snprintf(message, sizeof message, "Character U+%04X has no ISO 8859-1 form; written as ?.",
-                      static_cast<unsigned>(unwritten[i]));
-        findings.push_back({message});
+    if (changed.codePoint == 0) return;
+    char code[16];
+    std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(changed.codePoint));
+    std::string message = "Character U+";
+    message += code;
+    message += " has no ISO 8859-1 form; ";
+    if (changed.text.empty()) {
+        message += "left out.";
+    } else {
+        // The run reads UTF-8, so its messages are in UTF-8 too: a form
+        // may be a Latin-1 letter (U+01E3 becomes the byte of ae).
+        message += "written as ";
+        message += printable::asUTF8(changed.text);
+        message += '.';
     }
+    findings.push_back({std::move(message)});
 }
 
 bool isValidUTF8(std::string_view text)

@@ -31,8 +31,10 @@ struct decodeFinding {
 // - characters of ISO 8859-1 become their byte; the typographic ones become
 //   the etext conventions (" ' -- - ... oe OE, a blank for width spaces,
 //   nothing for zero-width characters); every other character gets the
-//   form of the C library's transliteration, or "?" and a finding when it
-//   has none (once per character and line);
+//   form of the C library's transliteration, or "?" when it has none;
+// - a line where a character is written otherwise than as itself, but by
+//   those typographic conventions, gets one finding: the first such
+//   character, and what it became;
 // - a line that is not well-formed UTF-8 (stray or bad bytes, a sequence
 //   cut short, overlong forms, surrogates, code points past U+10FFFF) is
 //   read as ISO 8859-1 instead: every byte stays as it is, and the line gets
@@ -68,7 +70,9 @@ private:
     void appendForm(char32_t codePoint, const unsigned char* bytes, std::size_t length, std::string& out);
     // The C library's transliteration; false when the character has none.
     bool transliterate(const unsigned char* bytes, std::size_t length, std::string& text);
-    void reportUnwritten(std::vector<decodeFinding>& findings);
+    // Keeps the first character of the line not written as itself.
+    void noteChanged(char32_t codePoint, std::string_view form);
+    void reportChanged(std::vector<decodeFinding>& findings);
 
     iconv_t converter;
     // The transliteration tables belong to the locale: the C library's
@@ -76,7 +80,7 @@ private:
     // and Cyrillic letters. Either may be missing (null).
     locale_t richLocale;
     locale_t plainLocale;
-    std::vector<char32_t> unwritten;  // characters of this line written as "?"
+    cachedForm changed;  // the line's first character not written as itself
     std::array<cachedForm, 512> cache;
     std::string scratch;
 };

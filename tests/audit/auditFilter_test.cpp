@@ -346,3 +346,18 @@ TEST(AuditFilter, QuoteArbitraryString)
     };
     for (const auto& c : cases) EXPECT_EQ(auditFilter::quoteArbitraryString(c.in), c.out) << c.in;
 }
+
+TEST(Printable, Latin1InUtf8)
+{
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"", ""},
+        {"plain \\x09", "plain \\x09"},
+        {"Holl\xE4nder", "Holl\xC3\xA4nder"},
+        {"\xA1\xBF\xC0\xFF", "\xC2\xA1\xC2\xBF\xC3\x80\xC3\xBF"},
+        {"\x80\x9F", "\xC2\x80\xC2\x9F"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(printable::asUTF8(c.in), c.out) << c.in;
+}

@@ -9,6 +9,7 @@
 #include "../conditioning/stageHarness.h"
 #include "audit/auditFilter.h"
 #include "audit/checkReport.h"
+#include "conditioning/characterSets.h"
 #include "pipeline/streamEndpoints.h"
 
 using namespace quirn;
@@ -35,7 +36,42 @@ std::string check(const lines& input, bool advise = true)
     return out.str();
 }
 
+// The whole check chain, UTF-8 reading included: the last line it says.
+std::string closingCount(const lines& input)
+{
+    std::ostringstream out;
+    checkReport report(out, false);
+    utf8DecodingFilter decode(report);
+    checkWatchFilter watch(report);
+    auditFilter audit(70, report, auditFilter::checkCriteria);
+    harness::listSource source(input);
+    heatSink sink;
+    source | decode | watch | audit | sink;
+    source.send();
+    std::string said = out.str();
+    said.pop_back();
+    return said.substr(said.rfind('\n') + 1);
+}
+
 }  // namespace
+
+TEST(CheckReport, CountsFindingsAndTheLinesTheyNameOnceEach)
+{
+    const struct {
+        lines input;
+        const char* count;
+    } cases[] = {
+        // A mark found at the end of its passage names a line seen before.
+        {{"[abc  ", "def ", ""}, "3 findings on 2 lines."},
+        {{"[abc", "def", ""}, "1 finding on 1 line."},
+        {{"_a [b", "c"}, "2 findings on 1 line."},
+        {{"x", "_a [b  ", "", "d "}, "4 findings on 2 lines."},
+        // The line's other finding came from the UTF-8 reading.
+        {{"\xCE\xB1 [b", ""}, "2 findings on 1 line."},
+        {{"\xCE\xB1 [b", "\xCE\xB1", ""}, "3 findings on 2 lines."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(closingCount(c.input), c.count) << c.input[0];
+}
 
 TEST(CheckReport, SaysNothingAboutATextWithoutFindings)
 {

@@ -109,3 +109,30 @@ TEST(StripSpecialCommandsFilter, RemovesSpecialsWithoutDoublingBlankLines)
         EXPECT_EQ(eofs, 1) << c.what;
     }
 }
+
+TEST(StripSpecialCommandsFilter, ReadsLinesAsFlatteningWillLeaveThem)
+{
+    const std::string S = "<><><>Special:Palm \\ccommand<><><>";
+    struct flatCase {
+        const char* what;
+        std::string line;
+        bool strippedWhenFlattened;
+        bool strippedOtherwise;
+    } cases[] = {
+        {"a special as it stands", S, true, true},
+        {"a no-break space in the indent becomes a blank", "  \xA0" + S, true, false},
+        {"a letter of the marker spelt with an accent",
+         "<><><>Sp\xE9"
+         "cial:Palm x<><><>",
+         true, false},
+        {"Latin-1 inside the command changes nothing", "<><><>Special:Palm caf\xE9<><><>", true, true},
+        {"a closing guillemet is two '>', not the closing marker", "<><><>Special:Palm x<><><\xBB", false, false},
+        {"a no-break space before text stays text", "\xA0x" + S, false, false},
+        {"a soft hyphen vanishes before the marker", "\xAD" + S, true, false},
+    };
+    for (const flatCase& c : cases) {
+        stripSpecialCommandsFilter flattened(true), asItStands;
+        EXPECT_EQ(through(flattened, {c.line, "T"}).size(), c.strippedWhenFlattened ? 1u : 2u) << c.what;
+        EXPECT_EQ(through(asItStands, {c.line, "T"}).size(), c.strippedOtherwise ? 1u : 2u) << c.what;
+    }
+}

@@ -132,7 +132,8 @@ def main():
 
             status, report = run([quirn, '--import', '--verbose'] + options + [raw, 'book.etx'], folder)
             print('%s%s' % (name, ' (--utf8)' if options else ''))
-            for line in report.decode('latin-1').rstrip('\n').split('\n'):
+            # With --utf8 the report quotes the book in UTF-8.
+            for line in report.decode('utf-8' if options else 'latin-1', 'replace').rstrip('\n').split('\n'):
                 print('  | ' + line)
             if status != 0:
                 fail('--import ended with status %d' % status)

@@ -1,6 +1,7 @@
 // The UTF-8 decoder: the etext conventions, the frame of a line (byte-order
-// mark, CRLF), text that is not UTF-8, characters without a Latin-1 form,
-// independence of the locale; and the detector behind the audit's advice.
+// mark, CRLF), text that is not UTF-8, the report of characters written
+// otherwise, independence of the locale; and the detector behind the audit's
+// advice.
 #include <clocale>
 #include <fstream>
 #include <string>
@@ -86,16 +87,13 @@ TEST(Utf8Decoder, WritesTheTypographicCharactersInTheEtextConventions)
     const row table[] = {
         {0x201C, "\""},  {0x201D, "\""}, {0x201E, "\""}, {0x201F, "\""},                 // double quotation marks
         {0x2018, "'"},   {0x2019, "'"},  {0x201A, "'"},  {0x201B, "'"},                  // single quotation marks
-        {0x2032, "'"},                                                                   // prime
         {0x2014, "--"},  {0x2015, "--"},                                                 // em dash, horizontal bar
         {0x2013, "-"},   {0x2012, "-"},  {0x2010, "-"},  {0x2011, "-"},                  // en and figure dash, hyphens
         {0x2026, "..."},                                                                 // ellipsis
-        {0x0153, "oe"},  {0x0152, "OE"},                                                 // ligatures
         {0x2000, " "},   {0x2002, " "},  {0x2003, " "},  {0x2009, " "},  {0x200A, " "},  // width spaces
         {0x202F, " "},   {0x205F, " "},  {0x3000, " "},  {0x1680, " "},  {0x200B, ""},
         {0x200C, ""},    {0x200D, ""},   {0x2060, ""},   {0xFEFF, ""},  // zero width
         {0x200E, ""},    {0x200F, ""},   {0x2062, ""},                  // invisible marks
-        {0xFF1F, "?"},                                                  // a question mark, not a loss
     };
     utf8Decoder decoder;
     for (const row& r : table) {
@@ -141,28 +139,53 @@ TEST(Utf8Decoder, HandsOtherCharactersToTheTransliteration)
     EXPECT_EQ(decodeBothWays(decoder, "x" + utf8(0x2122)).text, "x(TM)");
     // Combining marks and variation selectors have the empty form.
     EXPECT_EQ(decodeBothWays(decoder, "e" + utf8(0x0301) + utf8(0xFE0F)).text, "e");
-    EXPECT_TRUE(decodeBothWays(decoder, utf8(0x0141) + utf8(0x20AC)).findings.empty());
     // Forms are remembered: characters that share a place in that memory
     // (these two do) still get their own.
     EXPECT_EQ(decodeBothWays(decoder, utf8(0x0141) + utf8(0xFF41) + utf8(0x0141)).text, "LaL");
 }
 
-TEST(Utf8Decoder, WritesQuestionMarksForCharactersWithNoFormAndReportsEachOncePerLine)
+TEST(Utf8Decoder, ReportsTheFirstCharacterOfALineNotWrittenAsItself)
 {
-    utf8Decoder decoder;
     const std::string grin = utf8(0x1F600);  // four bytes
     const std::string han = utf8(0x4E2D);
-    decoded d = decodeBothWays(decoder, "a" + grin + "b" + han + grin + utf8(0xE000));
-    EXPECT_EQ(d.text, "a?b???");
-    EXPECT_EQ(d.findings, (std::vector<std::string>{noForm("1F600"), noForm("4E2D"), noForm("E000")}));
-    // The next line reports them again.
-    d = decodeBothWays(decoder, grin);
-    EXPECT_EQ(d.text, "?");
-    EXPECT_EQ(d.findings, std::vector<std::string>{noForm("1F600")});
-    // A genuine question mark from the transliteration is no loss.
-    d = decodeBothWays(decoder, utf8(0x2047));
-    EXPECT_EQ(d.text, "??");
-    EXPECT_TRUE(d.findings.empty());
+    struct row {
+        std::string line;
+        std::string text;
+        std::string finding;  // empty: none
+    };
+    const row table[] = {
+        {"Mi" + utf8(0x0141) + "osz", "MiLosz", "Character U+0141 has no ISO 8859-1 form; written as L."},
+        {utf8(0x03B1) + "lpha", "alpha", "Character U+03B1 has no ISO 8859-1 form; written as a."},
+        {"5 " + utf8(0x20AC), "5 EUR", "Character U+20AC has no ISO 8859-1 form; written as EUR."},
+        // Conventions that are not the etext's typography are changes too.
+        {"c" + utf8(0x0153) + "ur", "coeur", "Character U+0153 has no ISO 8859-1 form; written as oe."},
+        {"5" + utf8(0x2032), "5'", "Character U+2032 has no ISO 8859-1 form; written as '."},
+        {utf8(0xFF1F), "?", "Character U+FF1F has no ISO 8859-1 form; written as ?."},
+        {utf8(0x2047), "??", "Character U+2047 has no ISO 8859-1 form; written as ??."},
+        {"e" + utf8(0x0301), "e", "Character U+0301 has no ISO 8859-1 form; left out."},
+        // A form in Latin-1 is named in UTF-8, like the text.
+        {utf8(0x01E3), "\xE6", "Character U+01E3 has no ISO 8859-1 form; written as \xC3\xA6."},
+        // Without a form at all.
+        {"a" + grin + "b", "a?b", "Character U+1F600 has no ISO 8859-1 form; written as ?."},
+        // Once per line: the first, whatever follows.
+        {"a" + grin + "b" + han + grin + utf8(0xE000) + utf8(0x03B1), "a?b???a",
+         "Character U+1F600 has no ISO 8859-1 form; written as ?."},
+        {utf8(0x03B1) + grin, "a?", "Character U+03B1 has no ISO 8859-1 form; written as a."},
+        // Typography and Latin-1 letters are written as the text means them.
+        {utf8(0x201C) + "caf" + utf8(0xE9) + utf8(0x2026) + utf8(0x201D) + utf8(0x2014) + han, "\"caf\xE9...\"--?",
+         "Character U+4E2D has no ISO 8859-1 form; written as ?."},
+        {utf8(0x201C) + "caf" + utf8(0xE9) + utf8(0x2003) + utf8(0x200B) + utf8(0x201D), "\"caf\xE9 \"", ""},
+    };
+    utf8Decoder decoder;
+    for (const row& r : table) {
+        const decoded d = decodeBothWays(decoder, r.line);
+        EXPECT_EQ(d.text, r.text) << r.line;
+        EXPECT_EQ(d.findings, r.finding.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.finding})
+            << r.line;
+    }
+    // Each line on its own: the next reports its own first change.
+    EXPECT_EQ(decodeBothWays(decoder, grin).findings, std::vector<std::string>{noForm("1F600")});
+    EXPECT_TRUE(decodeBothWays(decoder, "plain").findings.empty());
 }
 
 TEST(Utf8Decoder, SkipsTheByteOrderMarkOfTheFirstLineAndTheCrOfCrlf)
@@ -236,7 +259,8 @@ TEST(Utf8Decoder, ReadsALineThatIsNotUtf8AsLatin1)
     EXPECT_EQ(d.text, mixed.substr(0, mixed.size() - 1));
     EXPECT_EQ(d.findings, std::vector<std::string>{notUTF8});
     // The largest code points and the last before the surrogates are fine.
-    EXPECT_TRUE(decodeBothWays(decoder, "\xF4\x8F\xBF\xBF\xED\x9F\xBF\xEE\x80\x80").findings.size() == 3);
+    EXPECT_EQ(decodeBothWays(decoder, "\xF4\x8F\xBF\xBF\xED\x9F\xBF\xEE\x80\x80").findings,
+              std::vector<std::string>{noForm("10FFFF")});
 }
 
 TEST(Utf8Decoder, AsciiLinesAreNeitherCopiedNorChangedInPlace)

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # A text read with --utf8 must give, byte for byte, the documents, messages
-# and exit status that its ISO 8859-1 form gives without it.
+# and exit status that its ISO 8859-1 form gives without it; only the
+# messages are in UTF-8 (where they quote the text), so those of the
+# ISO 8859-1 run are compared in UTF-8.
 #
 #   same_as_latin1.sh QUIRN [--every-option] TEXT...
 #
 # TEXT is an ISO 8859-1 text, which this script writes in UTF-8 with a
 # byte-order mark and CRLF line ends (iconv and sed); a folder, for each of
 # its *.etx texts; or LATIN1=UTF8, a text and its UTF-8 twin as given
-# (typography against the etext conventions). Each pair runs as LaTeX, Palm, HTML set and --check; with
-# --every-option also as a single HTML file, --clean, and with the other
-# options. The date in the generated comment is masked. Exit status 77 (a
+# (typography against the etext conventions; there the UTF-8 run also
+# reports the characters it wrote otherwise, which are left out of the
+# comparison with the closing count of a check run). Each pair runs as
+# LaTeX, Palm, HTML set and --check; with --every-option also as a single
+# HTML file, --clean, and with the other options. The date in the generated comment is masked. Exit status 77 (a
 # skip) when no TEXT exists, so that a missing corpus is reported as such.
 set -u
 export LC_ALL=C
@@ -64,7 +68,12 @@ for text in "${list[@]}"; do
   for options in "${runs[@]}"; do
     rm -rf "$work/a" "$work/b"
     run "$work/a" "$latin1" "$options"
+    iconv -f ISO-8859-1 -t UTF-8 "$work/a/stderr" > "$work/stderr" && mv "$work/stderr" "$work/a/stderr"
     run "$work/b" "$utf8" "--utf8 $options"
+    if [[ $text == *=* ]]; then
+      sed -i -e '/^[0-9]*: Character U+[0-9A-F]* has no ISO 8859-1 form; /d' \
+        -e '/^[0-9]* findings\{0,1\} on [0-9]* lines\{0,1\}\.$/d' "$work/a/stderr" "$work/b/stderr"
+    fi
     if diff -r "$work/a" "$work/b" > "$work/diff"; then
       echo "same: $(basename "$text") $options"
     else
