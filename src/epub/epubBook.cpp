@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "epub/bookParts.h"
 #include "epub/epubGenerator.h"
@@ -102,7 +103,49 @@ const char* const styleSheet = "body { margin: 0 4%; }\n"
                                "blockquote { margin: 0 2em 0.8em 2em; }\n"
                                "pre { font-size: 0.85em; margin: 0 0 0.8em 0; }\n"
                                "span.tex { font-family: monospace; }\n"
-                               "aside { margin: 0 0 0.8em 0; }\n";
+                               "aside { margin: 0 0 0.8em 0; }\n"
+                               "div.cover { text-align: center; margin: 0; }\n"
+                               "img.cover { max-width: 100%; max-height: 100%; }\n";
+
+// Lines of at most about WIDTH characters, broken between words, for the
+// cover picture; a word longer than that stands on a line of its own.
+// TEXT is XHTML character data: a reference such as "&amp;" has no blank
+// inside, so it is never broken.
+std::vector<std::string> coverLines(const std::string& text, std::size_t width)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t characters = 0;
+    auto characterCount = [](const std::string& word) {
+        std::size_t n = 0;
+        for (unsigned char c : word)
+            if ((c & 0xC0) != 0x80) n++;
+        return n;
+    };
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) {
+            const std::string word = text.substr(start, end - start);
+            const std::size_t length = characterCount(word);
+            if (!line.empty() && characters + 1 + length > width) {
+                lines.push_back(line);
+                line.clear();
+                characters = 0;
+            }
+            if (!line.empty()) {
+                line += ' ';
+                characters++;
+            }
+            line += word;
+            characters += length;
+        }
+        start = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
 
 }  // namespace
 
@@ -232,6 +275,8 @@ void EPUBGenerationSink::finishBook()
     archive.add(folderName + packageFile, packageDocument());
     archive.add(folderName + navigationFile, navigationDocument());
     archive.add(folderName + styleFile, styleSheet);
+    archive.add(folderName + coverFile, coverDocument());
+    archive.add(folderName + coverImageFile, coverImage());
     for (const document& part : written) archive.add(folderName + part.file, documents, part.offset, part.length);
     if (noteCount > 0) archive.add(folderName + notesFile, notes, 0, notes.size());
     archive.write(modified, opts.processors);
@@ -246,9 +291,63 @@ std::string EPUBGenerationSink::navigationDocument() const
     std::string nav = documentHead(bookTitle());
     nav += "<nav epub:type=\"toc\" id=\"toc\">\n<ol>\n";
     for (const document& part : written) nav += "<li><a href=\"" + part.file + "\">" + part.label + "</a></li>\n";
-    if (noteCount > 0) nav += "<li><a href=\"" + std::string(notesFile) + "\">" + notesLabel + "</a></li>\n";
+    if (noteCount > 0) nav += "<li><a href=\"" + std::string(notesFile) + "\">" + notesNavigationLabel + "</a></li>\n";
     nav += "</ol>\n</nav>\n</body>\n</html>\n";
     return nav;
+}
+
+std::string EPUBGenerationSink::coverDocument() const
+{
+    const std::string title = bookTitle();
+    std::string page = documentHead(title);
+    page += "<div class=\"cover\"><img class=\"cover\" src=\"" + std::string(coverImageFile) + "\" alt=\"";
+    // The title is character data; in the attribute its double quotes are
+    // references too.
+    for (char c : title) {
+        if (c == '"')
+            page += "&quot;";
+        else
+            page += c;
+    }
+    page += "\"/></div>\n</body>\n</html>\n";
+    return page;
+}
+
+std::string EPUBGenerationSink::coverImage() const
+{
+    // A page of 600 by 800 units: the title in large type in the upper
+    // half, the author below it, on a plain ground with a frame.
+    constexpr int width = 600;
+    constexpr int titleSize = 44;
+    constexpr int authorSize = 28;
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"600\" height=\"800\" "
+                      "viewBox=\"0 0 600 800\">\n"
+                      "<rect x=\"0\" y=\"0\" width=\"600\" height=\"800\" fill=\"#f4efe1\"/>\n"
+                      "<rect x=\"30\" y=\"30\" width=\"540\" height=\"740\" fill=\"none\" stroke=\"#5b4a2f\" "
+                      "stroke-width=\"4\"/>\n";
+    auto addLines = [&svg](const std::vector<std::string>& lines, int y, int size, const char* style) {
+        for (const std::string& line : lines) {
+            svg += "<text x=\"" + std::to_string(width / 2) + "\" y=\"" + std::to_string(y) +
+                   "\" text-anchor=\"middle\" font-family=\"serif\" font-size=\"" + std::to_string(size) + "\" " +
+                   style + " fill=\"#2b2114\">" + line + "</text>\n";
+            y += size * 5 / 4;
+        }
+        return y;
+    };
+    // At most eight lines of title and four of author fit the page.
+    std::vector<std::string> title = coverLines(bookTitle(), 20);
+    if (title.size() > 8) title.resize(8);
+    const int titleTop = 260 - static_cast<int>(title.size()) * titleSize * 5 / 8;
+    const int below = addLines(title, titleTop < 110 ? 110 : titleTop, titleSize, "font-weight=\"bold\"");
+    const std::string creator = collapseBlanks(authorPlain);
+    if (authorSeen && !creator.empty()) {
+        std::vector<std::string> author = coverLines(creator, 30);
+        if (author.size() > 4) author.resize(4);
+        addLines(author, below + 60, authorSize, "font-style=\"italic\"");
+    }
+    svg += "</svg>\n";
+    return svg;
 }
 
 std::string EPUBGenerationSink::packageDocument()
@@ -267,17 +366,22 @@ std::string EPUBGenerationSink::packageDocument()
     xhtml::appendText(opf, language);
     opf += "</dc:language>\n";
     opf += "<meta property=\"dcterms:modified\">" + packageDate(modified) + "</meta>\n";
+    // Older readers find the cover picture by this name.
+    opf += "<meta name=\"cover\" content=\"cover-image\"/>\n";
     opf += "</metadata>\n<manifest>\n";
     opf += "<item id=\"nav\" href=\"" + std::string(navigationFile) +
            "\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n";
     opf += "<item id=\"style\" href=\"" + std::string(styleFile) + "\" media-type=\"text/css\"/>\n";
+    opf += "<item id=\"cover\" href=\"" + std::string(coverFile) + "\" media-type=\"application/xhtml+xml\"/>\n";
+    opf += "<item id=\"cover-image\" href=\"" + std::string(coverImageFile) +
+           "\" media-type=\"image/svg+xml\" properties=\"cover-image\"/>\n";
     auto idOf = [](const std::string& file) { return file.substr(0, file.find('.')); };
     for (const document& part : written)
         opf +=
             "<item id=\"" + idOf(part.file) + "\" href=\"" + part.file + "\" media-type=\"application/xhtml+xml\"/>\n";
     if (noteCount > 0)
         opf += "<item id=\"notes\" href=\"" + std::string(notesFile) + "\" media-type=\"application/xhtml+xml\"/>\n";
-    opf += "</manifest>\n<spine>\n";
+    opf += "</manifest>\n<spine>\n<itemref idref=\"cover\"/>\n";
     for (const document& part : written) opf += "<itemref idref=\"" + idOf(part.file) + "\"/>\n";
     if (noteCount > 0) opf += "<itemref idref=\"notes\"/>\n";
     opf += "</spine>\n</package>\n";

@@ -92,6 +92,8 @@ private:
     void finishBook();
     std::string documentHead(const std::string& documentTitle) const;
     std::string navigationDocument() const;
+    std::string coverDocument() const;
+    std::string coverImage() const;
     std::string packageDocument();
     std::string bookTitle() const;
     [[noreturn]] void notHandled(char tag, tagFlag flag) const;

@@ -181,23 +181,31 @@ void HTMLGenerationSink::chapterBreak()
     // The heading is read once, where it stands in the text: the contents
     // row and the chapter file show the same translation.
     openChapterNumberHTML = chapterNumberText.empty() ? std::string() : translateHeading(chapterNumberText);
+    // A link may not hold another: the row shows the number and the name
+    // without their note references. A number that holds a note is shown
+    // as read, so that the note's text stays out of the contents.
+    std::string rowNumber = chapterNumber.empty() ? std::to_string(chapterCount) + "." : elideNewLines(chapterNumber);
+    if (!headingReferences.empty()) rowNumber = withoutReferences(elideNewLines(openChapterNumberHTML));
     openChapterNameHTML = chapterNameText.empty() ? std::string() : translateHeading(chapterNameText);
-    // A link may not hold another: the row shows the name without its note
-    // references.
-    std::string rowName = elideNewLines(openChapterNameHTML);
-    for (const std::string& reference : headingReferences) {
-        const std::size_t at = rowName.find(reference);
-        if (at != std::string::npos) rowName.erase(at, reference.size());
-    }
+    const std::string rowName = withoutReferences(elideNewLines(openChapterNameHTML));
 
     std::string row = "<tr><th align=right width=\"15%\"><a href=\"" + chapterLink + "\">";
-    row += chapterNumber.empty() ? std::to_string(chapterCount) + "." : elideNewLines(chapterNumber);
+    row += rowNumber;
     row += "</a> <td width=\"5%\">&nbsp; <td width=\"80%\"><a href=\"" + chapterLink + "\">";
     outputFile& file = baseFile();
     writePending(file, row);
     row += rowName + "</a>\n";
     mainLines++;
     writePending(file, row);
+}
+
+std::string HTMLGenerationSink::withoutReferences(std::string heading) const
+{
+    for (const std::string& reference : headingReferences) {
+        const std::size_t at = heading.find(reference);
+        if (at != std::string::npos) heading.erase(at, reference.size());
+    }
+    return heading;
 }
 
 void HTMLGenerationSink::completeChapterFile(bool anotherFollows)

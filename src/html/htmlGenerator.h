@@ -139,6 +139,8 @@ private:
     std::string* headingText = nullptr;
     // The note references of the heading translated last.
     std::vector<std::string> headingReferences;
+    // HEADING without the note references of the heading last translated.
+    std::string withoutReferences(std::string heading) const;
     // The closing markup of each open inline note, innermost last.
     std::vector<const char*> inlineNoteClosings;
 

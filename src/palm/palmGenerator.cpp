@@ -3,6 +3,7 @@
 #include "palm/palmGenerator.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "parser/bodyParser.h"
@@ -183,10 +184,49 @@ void PalmGenerationFilter::specialCommandLine(const std::string& text)
     if (!isSubstitution(text)) emit(etextBodyParserFilter::specialCommand(text));
 }
 
+// The title as the value of the document's TITLE attribute: without the
+// references of notes made in it, whose own quotes would end the value.
+std::string PalmGenerationFilter::titleValue(const std::string& title)
+{
+    // A reference reads \Q="bN"\q="#fN"[N]\q; text's own backslashes are
+    // doubled, so a reference starts after an even run of them.
+    auto referenceEnd = [&title](std::size_t at) -> std::size_t {
+        auto literal = [&title, &at](const char* text) {
+            const std::size_t length = std::char_traits<char>::length(text);
+            if (title.compare(at, length, text) != 0) return false;
+            at += length;
+            return true;
+        };
+        auto digits = [&title, &at]() {
+            const std::size_t first = at;
+            while (at < title.size() && title[at] >= '0' && title[at] <= '9') at++;
+            return at > first;
+        };
+        if (literal("\\Q=\"b") && digits() && literal("\"\\q=\"#f") && digits() && literal("\"[") && digits() &&
+            literal("]\\q"))
+            return at;
+        return std::string::npos;
+    };
+    std::string value;
+    std::size_t backslashes = 0;
+    for (std::size_t i = 0; i < title.size();) {
+        if (title[i] == '\\' && backslashes % 2 == 0) {
+            const std::size_t end = referenceEnd(i);
+            if (end != std::string::npos) {
+                i = end;
+                continue;
+            }
+        }
+        backslashes = title[i] == '\\' ? backslashes + 1 : 0;
+        value += title[i++];
+    }
+    return value;
+}
+
 void PalmGenerationFilter::titleBlock()
 {
     if (titleSeen) {
-        emit("\\vTITLE=\"" + title + "\"\\v");
+        emit("\\vTITLE=\"" + titleValue(title) + "\"\\v");
         emit("\\c\\b" + title + "\\b");
         emit("\\c");
     }

@@ -52,6 +52,7 @@ private:
     void writeAlignedLine(const std::string& prefix, const std::string& converted);
     void specialCommandLine(const std::string& text);
     void titleBlock();
+    static std::string titleValue(const std::string& title);
     void chapterHeading();
     void endText();
     void finishOpenSections();

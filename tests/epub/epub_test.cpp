@@ -203,6 +203,8 @@ TEST_F(epubBook, notesKeepTheQuotesGoingAndCloseTheirOwnItalics)
               "<aside epub:type=\"footnote\" id=\"n1\"><p><a href=\"front.xhtml#r1\">1.</a> "
               "c \xE2\x80\x9D"
               "d <i>e</i></p></aside>\n");
+    // The navigation names the notes document in words.
+    EXPECT_NE(book.at("EPUB/nav.xhtml").find("<li><a href=\"notes.xhtml\">Notes</a></li>\n"), std::string::npos);
     EXPECT_EQ(messages.str(), "");
 }
 
@@ -316,8 +318,9 @@ TEST_F(epubBook, thePackageDescribesTheBook)
     std::vector<bool> stored;
     write(lines);
     const auto book = readArchive(settings.output, &order, &stored);
-    EXPECT_EQ(order, (std::vector<std::string>{"mimetype", "META-INF/container.xml", "EPUB/package.opf",
-                                               "EPUB/nav.xhtml", "EPUB/style.css", "EPUB/front.xhtml"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"mimetype", "META-INF/container.xml", "EPUB/package.opf", "EPUB/nav.xhtml",
+                                        "EPUB/style.css", "EPUB/cover.xhtml", "EPUB/cover.svg", "EPUB/front.xhtml"}));
     EXPECT_TRUE(stored[0]);
     EXPECT_EQ(book.at("mimetype"), "application/epub+zip");
     const std::string& opf = book.at("EPUB/package.opf");
@@ -328,6 +331,21 @@ TEST_F(epubBook, thePackageDescribesTheBook)
               std::string::npos)
         << opf;
     EXPECT_NE(opf.find("Translated by quirn 3.0.1 (2001-09-28) on Thu Jan  1 00:00:00 1970"), std::string::npos);
+    // The cover: a picture made from the title and author, marked as the
+    // cover for the readers' libraries, and the page that shows it first.
+    EXPECT_NE(opf.find("<meta name=\"cover\" content=\"cover-image\"/>"), std::string::npos);
+    EXPECT_NE(opf.find("<item id=\"cover-image\" href=\"cover.svg\" media-type=\"image/svg+xml\" "
+                       "properties=\"cover-image\"/>"),
+              std::string::npos);
+    EXPECT_NE(opf.find("<spine>\n<itemref idref=\"cover\"/>\n<itemref idref=\"front\"/>"), std::string::npos);
+    const std::string& cover = book.at("EPUB/cover.svg");
+    EXPECT_NE(cover.find(">Les Mis\xC3\xA9rables &amp;</text>\n"), std::string::npos) << cover;
+    EXPECT_NE(cover.find(">&lt;autres&gt;</text>\n"), std::string::npos) << cover;
+    EXPECT_NE(cover.find(">Victor Hugo</text>\n"), std::string::npos) << cover;
+    EXPECT_NE(book.at("EPUB/cover.xhtml")
+                  .find("<img class=\"cover\" src=\"cover.svg\" alt=\"Les Mis\xC3\xA9rables "
+                        "&amp; &lt;autres&gt;\"/>"),
+              std::string::npos);
     EXPECT_EQ(bodyOf(book.at("EPUB/front.xhtml")),
               "<h1 class=\"title\">Les  <i>Mis\xC3\xA9rables</i> &amp; &lt;autres&gt;</h1>\n"
               "<p class=\"author\">Victor Hugo</p>\n<p>Texte.</p>\n");
@@ -438,7 +456,7 @@ TEST_F(epubBook, documentsDeflatedOnSeveralThreadsMakeTheSameBook)
         books[settings.output] = readArchive(settings.output);
     }
     const auto& one = books.at(folder + "/1/book.epub");
-    ASSERT_EQ(one.size(), 5u + 40u + 1u);
+    ASSERT_EQ(one.size(), 7u + 40u + 1u);
     EXPECT_GT(one.at("EPUB/chapter4.xhtml").size(), std::size_t(1) << 20);
     EXPECT_NE(one.at("EPUB/notes.xhtml").find("a note 39"), std::string::npos);
     for (const auto& [name, bytes] : files) {
@@ -479,12 +497,12 @@ TEST_F(epubBook, theBookTakesItsPlaceWholeWithTheRightPermissions)
     const mode_t mask = ::umask(027);
     struct stat made {};
     const std::vector<std::string> lines = bareStart() + block(bodyState::Text, {"words"}) + std::vector{endText};
-    EXPECT_EQ(write(lines).size(), 6u);
+    EXPECT_EQ(write(lines).size(), 8u);
     ASSERT_EQ(::stat(settings.output.c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 07777, 0640u);
 
     ::chmod(settings.output.c_str(), 0604);
-    EXPECT_EQ(write(lines).size(), 6u);
+    EXPECT_EQ(write(lines).size(), 8u);
     ASSERT_EQ(::stat(settings.output.c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 07777, 0604u);
     ::umask(mask);

@@ -1,5 +1,5 @@
 \v Translated by quirn 3.0.1 (2001-09-28) on <date>\v
-\vTITLE="Open \iMarks\Q="b1"\q="#f1"[1]\q\i"\v
+\vTITLE="Open \iMarks\i"\v
 \c\bOpen \iMarks\Q="b1"\q="#f1"[1]\q\i\b
 \c
 \c\iA. \iWriter
