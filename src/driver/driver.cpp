@@ -602,16 +602,16 @@ int runQuirn(int argc, char** argv, std::istream& in, std::ostream& out, std::os
     const bool typesetting = command.opts.format == outputFormat::PDF && !command.opts.check && !importOnly;
     typesetSettings typeset;
     if (typesetting) {
-        const char* path = std::getenv("PATH");
-        typeset.pdflatex = findOnPath("pdflatex", path != nullptr ? path : "/usr/bin:/bin");
-        if (typeset.pdflatex.empty()) return fail(runFailure(2, pdflatexMissingMessage));
-        typeset.babel = command.opts.babel;
         if (const char* limit = std::getenv("QUIRN_PDF_TIME_LIMIT")) {
             const std::string seconds = limit;
             if (!isDecimal(seconds) || seconds.size() > 6 || std::stoi(seconds) == 0)
                 return fail(runFailure(2, "QUIRN_PDF_TIME_LIMIT is not a number of seconds: \"" + seconds + "\"."));
             typeset.timeLimit = std::stoi(seconds);
         }
+        const char* path = std::getenv("PATH");
+        typeset.pdflatex = findOnPath("pdflatex", path != nullptr ? path : "/usr/bin:/bin");
+        if (typeset.pdflatex.empty()) return fail(runFailure(2, pdflatexMissingMessage));
+        typeset.babel = command.opts.babel;
     }
 
     // Removed, with all in it, however the run ends, after the files
