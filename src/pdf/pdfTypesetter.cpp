@@ -363,6 +363,7 @@ latexError firstLatexError(const std::string& logText)
     latexError error;
     std::size_t start = 0;
     int linesAfter = -1;  // counted from the error line while its "l.NNN" is looked for
+    int continuations = 0;
     while (start < logText.size()) {
         std::size_t end = logText.find('\n', start);
         if (end == std::string::npos) end = logText.size();
@@ -377,6 +378,16 @@ latexError firstLatexError(const std::string& logText)
             continue;
         }
         if (++linesAfter > 40) break;
+        // A package's error goes on over lines headed by its name in
+        // parentheses: they belong to the message.
+        if (linesAfter == 1 + continuations && line.size() > 1 && line[0] == '(' &&
+            line.find(')') != std::string::npos) {
+            std::size_t text = line.find(')') + 1;
+            while (text < line.size() && line[text] == ' ') text++;
+            error.message += ' ' + line.substr(text);
+            continuations++;
+            continue;
+        }
         if (line.rfind("l.", 0) == 0 && line.size() > 2 && line[2] >= '0' && line[2] <= '9') {
             std::size_t digits = 2;
             while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') digits++;

@@ -30,6 +30,13 @@ TEST(PdflatexLog, FirstErrorAndItsLine)
          "\\foo"},
         {"an error without a line", "! Emergency stop.\n*** (job aborted, no legal \\end found)\n", "! Emergency stop.",
          0, ""},
+        {"a package's error over two lines",
+         "! Package babel Error: Unknown option 'x'. Either you misspelled it\n(babel)                or the "
+         "language definition file x.ldf was not found.\n\nSee the babel package documentation.\nl.4357 "
+         "\\ProcessOptions*\n",
+         "! Package babel Error: Unknown option 'x'. Either you misspelled it or the language definition file x.ldf "
+         "was not found.",
+         4357, "\\ProcessOptions*"},
         {"no error at all", "This is pdfTeX\nOutput written on book.pdf (3 pages).\n", "", 0, ""},
         {"a line that only starts with l.", "! Undefined control sequence.\nl.x not a line\nl.5 \\y\n",
          "! Undefined control sequence.", 5, "\\y"},
