@@ -612,6 +612,7 @@ int runQuirn(int argc, char** argv, std::istream& in, std::ostream& out, std::os
         typeset.pdflatex = findOnPath("pdflatex", path != nullptr ? path : "/usr/bin:/bin");
         if (typeset.pdflatex.empty()) return fail(runFailure(2, pdflatexMissingMessage));
         typeset.babel = command.opts.babel;
+        typeset.verbose = command.opts.verbose;
     }
 
     // Removed, with all in it, however the run ends, after the files

@@ -424,7 +424,8 @@ void typesetBook(const typesetFolder& folder, const std::string& target, const t
     constexpr int mostRuns = 5;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(settings.timeLimit);
     if (caughtSignal != 0) throw runFailure(2, "");
-    for (int run = 1;; run++) {
+    int run = 1;
+    for (;; run++) {
         const std::string before = crossReferences(folder);
         const runOutcome outcome = runPdflatex(settings.pdflatex, folder.path(), deadline);
         switch (outcome.end) {
@@ -448,6 +449,16 @@ void typesetBook(const typesetFolder& folder, const std::string& target, const t
     if (::stat(pdf.c_str(), &info) != 0)
         throw runFailure(2, "pdflatex wrote no pages: the book has no text to typeset; no PDF written.");
     placeFile(pdf, target);
+    if (settings.verbose) {
+        // pdflatex's own count: "Output written on book.pdf (N pages, M bytes)."
+        const std::string logText = readWhole(folder.path() + "/book.log");
+        const std::size_t open = logText.find("Output written on book.pdf (");
+        const std::size_t pages = open == std::string::npos ? open : open + 28;
+        const std::size_t comma = pages == std::string::npos ? pages : logText.find(',', pages);
+        std::string count = comma == std::string::npos ? std::string() : logText.substr(pages, comma - pages) + ", ";
+        log.message(target + ": " + count + "typeset in " + std::to_string(run) + (run == 1 ? " run" : " runs") +
+                    " of pdflatex.");
+    }
 }
 
 }  // namespace quirn

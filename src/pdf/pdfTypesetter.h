@@ -72,6 +72,7 @@ struct typesetSettings {
     std::string pdflatex;  // the program, as findOnPath gave it
     int timeLimit = 300;   // seconds for all of pdflatex's runs together
     bool babel = false;    // the book loads babel: a failure may be a missing language
+    bool verbose = false;  // say how many pages and runs it took
 };
 
 // Typesets the book written in FOLDER to TARGET. pdflatex runs with shell
