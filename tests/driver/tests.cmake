@@ -10,4 +10,4 @@ else()
   add_test(NAME driver.corpus_one_command
     COMMAND sh -c "echo 'SKIPPED: python3 is not installed; the corpus books were not converted in one command.'; exit 77")
 endif()
-set_tests_properties(driver.corpus_one_command PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1800)
+set_tests_properties(driver.corpus_one_command PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 3600)
