@@ -26,6 +26,7 @@
 #include "palm/palmGenerator.h"
 #include "parser/bodyParser.h"
 #include "parser/parserLog.h"
+#include "pdf/pdfTypesetter.h"
 #include "pipeline/outputFile.h"
 #include "pipeline/streamEndpoints.h"
 #include "pipeline/threadBoundary.h"
@@ -52,6 +53,8 @@ const option long_options[] = {{"ascii-only", no_argument, nullptr, 210},
                                {"import", no_argument, nullptr, 216},
                                {"latex", no_argument, nullptr, 108},
                                {"palm", no_argument, nullptr, 112},
+                               {"pdf", no_argument, nullptr, 116},
+                               {"save-layout", required_argument, nullptr, 217},
                                {"save-epilogue", required_argument, nullptr, 206},
                                {"save-prologue", required_argument, nullptr, 207},
                                {"single-file", no_argument, nullptr, 204},
@@ -63,24 +66,39 @@ const option long_options[] = {{"ascii-only", no_argument, nullptr, 210},
 
 const char* const sameFileMessage = "Input and output may not be the same file.";
 
-// Options that choose another mode or shape only a typeset document: an
-// import writes a text, so with it they could only be ignored.
+// The mode --import cannot go with: the import cleans the text itself.
 bool conflictsWithImport(int code)
+{
+    return code == 208;
+}
+
+// The options that choose what the laid-out text is converted to.
+bool choosesFormat(int code)
 {
     switch (code) {
     case 101:
     case 104:
     case 108:
     case 112:
+    case 116:
+    case 209: return true;
+    default: return false;
+    }
+}
+
+// Options that shape a conversion: with --import they need a format to
+// shape, since the import alone writes the laid-out text.
+bool shapesConversion(int code)
+{
+    switch (code) {
     case 202:
     case 203:
     case 204:
     case 205:
     case 206:
     case 207:
-    case 208:
-    case 209:
-    case 210: return true;
+    case 210:
+    case 217: return true;
     default: return false;
     }
 }
@@ -167,15 +185,16 @@ bool outputsMeet(const plannedOutput& output, const std::string& other)
 // Every file this run will write must differ from the input and from each
 // other, so that no run destroys its own input or output. The prologue and
 // epilogue may be one file when named alike: they then share one sink.
-bool outputsCollide(const options& opts, int fileCount)
+bool outputsCollide(const options& opts, int fileCount, bool importOnly)
 {
     std::vector<plannedOutput> outputs;
     auto plan = [&](const std::string& name, bool htmlSet) {
         if (!name.empty() && name != "-") outputs.push_back({name, htmlSet});
     };
+    plan(opts.saveLayoutFile, false);
     if (opts.check) {
-        // A check run writes nothing.
-    } else if (opts.clean || opts.import) {
+        // A check run writes nothing but the laid-out text it may keep.
+    } else if (opts.clean || importOnly) {
         if (fileCount == 2) plan(opts.output, false);
     } else {
         if (fileCount == 2) plan(opts.output, opts.format == outputFormat::HTML);
@@ -204,7 +223,8 @@ bool outputsCollide(const options& opts, int fileCount)
 struct commandLine {
     options opts;
     int fileCount = 0;
-    bool done = false;  // nothing to run: print TEXT (if any) and end with STATUS
+    bool formatGiven = false;  // a format option, or --check: with --import, the laid-out text is converted
+    bool done = false;         // nothing to run: print TEXT (if any) and end with STATUS
     int status = 0;
     std::string text;
 };
@@ -221,12 +241,15 @@ commandLine parseCommandLine(int argc, char** argv)
     };
     optind = 0;                  // a full reinitialisation of getopt for every run
     std::string importConflict;  // the first option given that --import excludes
+    std::string shaping;         // the first option given that shapes a conversion
     bool headingGiven = false;
 
     for (;;) {
-        int code = getopt_long(argc, argv, "ehlpuv", long_options, nullptr);
+        int code = getopt_long(argc, argv, "ehlptuv", long_options, nullptr);
         if (code == -1) break;
         if (importConflict.empty() && conflictsWithImport(code)) importConflict = optionName(code);
+        if (shaping.empty() && shapesConversion(code)) shaping = optionName(code);
+        if (choosesFormat(code)) result.formatGiven = true;
         switch (code) {
         case 210: opts.asciiOnly = true; break;
         case 202:
@@ -253,6 +276,8 @@ commandLine parseCommandLine(int argc, char** argv)
         case 216: opts.import = true; break;
         case 108: opts.format = outputFormat::LaTeX; break;
         case 112: opts.format = outputFormat::Palm; break;
+        case 116: opts.format = outputFormat::PDF; break;
+        case 217: opts.saveLayoutFile = optarg; break;
         case 206: opts.saveEpilogueFile = optarg; break;
         case 207: opts.savePrologueFile = optarg; break;
         case 204: opts.singleFile = true; break;
@@ -272,6 +297,12 @@ commandLine parseCommandLine(int argc, char** argv)
     if (opts.import && !importConflict.empty())
         throw runFailure(2, "Options --import and " + importConflict + " may not be used together.");
     if (headingGiven && !opts.import) throw runFailure(2, "Option --heading needs --import.");
+    if (!opts.saveLayoutFile.empty() && !opts.import) throw runFailure(2, "Option --save-layout needs --import.");
+    // The import alone writes the laid-out text; what would shape its
+    // conversion needs a conversion.
+    if (opts.import && !result.formatGiven && !shaping.empty())
+        throw runFailure(2, "Option " + shaping +
+                                " with --import needs one of --latex, --pdf, --html, --palm, --epub or --check.");
     if (headingGiven) {
         const std::string problem = headingPatternProblem(opts.headingPattern);
         if (!problem.empty()) throw runFailure(2, "Invalid --heading expression: " + problem + ".");
@@ -287,10 +318,13 @@ commandLine parseCommandLine(int argc, char** argv)
         throw runFailure(2, "Must specify output file name for HTML.");
     if (opts.format == outputFormat::EPUB && (result.fileCount < 2 || opts.output == "-"))
         throw runFailure(2, "Must specify output file name for EPUB.");
+    if (opts.format == outputFormat::PDF && (result.fileCount < 2 || opts.output == "-"))
+        throw runFailure(2, "Must specify output file name for PDF.");
     if (opts.format != outputFormat::HTML && result.fileCount == 2 && opts.input != "-" && opts.output != "-" &&
         sameFile(opts.input, opts.output))
         throw runFailure(2, sameFileMessage);
-    if (outputsCollide(opts, result.fileCount)) throw runFailure(2, sameFileMessage);
+    if (outputsCollide(opts, result.fileCount, opts.import && !result.formatGiven))
+        throw runFailure(2, sameFileMessage);
     return result;
 }
 
@@ -304,16 +338,63 @@ int usableProcessors()
 }
 
 // Messages written in UTF-8: the import's report, which quotes a text
-// read as UTF-8 from its lines in ISO 8859-1.
+// read as UTF-8 from its lines in ISO 8859-1, on its way to TARGET.
 class utf8Log final : public diagnostics {
 public:
-    explicit utf8Log(std::ostream& output) : diagnostics(output) {}
-    void write(const std::string& text) override { diagnostics::write(printable::asUTF8(text)); }
+    explicit utf8Log(diagnostics& target) : inner(&target) {}
+    void lineMessage(long long line, const std::string& text) override
+    {
+        inner->lineMessage(line, printable::asUTF8(text));
+    }
+    void lineShown(long long line, const std::string& text) override
+    {
+        inner->lineShown(line, printable::asUTF8(text));
+    }
+    void write(const std::string& text) override { inner->write(printable::asUTF8(text)); }
+
+private:
+    diagnostics* inner;
+};
+
+// Counts the messages about lines that pass through it on their way to
+// TARGET, so that the run can say whose lines they number.
+class lineCountingLog final : public diagnostics {
+public:
+    explicit lineCountingLog(diagnostics& target) : inner(&target) {}
+    void lineMessage(long long line, const std::string& text) override
+    {
+        lines++;
+        inner->lineMessage(line, text);
+    }
+    void lineShown(long long line, const std::string& text) override { inner->lineShown(line, text); }
+    void write(const std::string& text) override { inner->write(text); }
+    long long count() const { return lines; }
+
+private:
+    diagnostics* inner;
+    long long lines = 0;
+};
+
+// Hands the laid-out text on as a text of its own: the stages after it
+// number their lines from its first, as a run on the laid-out file would,
+// so that one run and two give the same messages about the same lines.
+class layoutRelay final : public textFilter {
+public:
+    std::string componentName() const override { return "layoutRelay"; }
+    void setOutput(textComponent& destination) override
+    {
+        source = this;
+        textFilter::setOutput(destination);
+    }
+    void put(std::string line) override { emit(std::move(line)); }
 };
 
 // Joins the chain the options ask for and sends the input through it.
-// Stages made while joining live until the run is over.
-void convert(const options& opts, std::istream& in, std::ostream& err, diagnostics& log, outputFiles& files)
+// Stages made while joining live until the run is over. IMPORTONLY: an
+// import that writes the laid-out text and converts nothing. TYPESET: for
+// a PDF, the folder the LaTeX book is written to.
+void convert(const options& opts, bool importOnly, const typesetFolder* typeset, std::istream& in, std::ostream& err,
+             diagnostics& log, outputFiles& files)
 {
     // A check run's findings go through its report, which holds them until
     // it knows what to say first and counts them; the advice to read the
@@ -321,9 +402,6 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
     std::optional<checkReport> report;
     if (opts.check) report.emplace(err, !opts.utf8 && !opts.dosCharacters);
     diagnostics& findings = report ? static_cast<diagnostics&>(*report) : log;
-    // The import's report quotes the text: in the character set it came in.
-    std::optional<utf8Log> quoting;
-    if (opts.import && opts.utf8) quoting.emplace(err);
 
     // Declared before the boundary: its thread stops before they go.
     std::vector<std::unique_ptr<textComponent>> made;
@@ -335,17 +413,31 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
     // run may use two processors (taskset(1) keeps it to one), and nothing
     // before the generator writes a file of its own, so that a failure
     // leaves every file as a run on one thread would.
-    const bool converting = !opts.clean && !opts.check && !opts.import;
+    const bool converting = !opts.clean && !opts.check && !importOnly;
     std::optional<threadBoundary> boundary;
     if (converting && opts.savePrologueFile.empty() && opts.saveEpilogueFile.empty() && !opts.debugParser &&
-        opts.processors > 1)
+        opts.saveLayoutFile.empty() && opts.processors > 1)
         boundary.emplace(log);
     diagnostics& upstream = boundary ? boundary->upstreamLog() : findings;
+    // The import's report quotes the text: in the character set it came in.
+    std::optional<utf8Log> quoting;
+    if (opts.import && opts.utf8) quoting.emplace(upstream);
+
+    // After an import, the messages about lines number the laid-out text:
+    // they are counted, so that the run can say so.
+    const bool importThenConvert = opts.import && !importOnly;
+    std::optional<lineCountingLog> laidOutStages, laidOutGenerator;
+    if (importThenConvert) {
+        laidOutStages.emplace(upstream);
+        laidOutGenerator.emplace(log);
+    }
+    diagnostics& stageLog = laidOutStages ? static_cast<diagnostics&>(*laidOutStages) : upstream;
+    diagnostics& generatorLog = laidOutGenerator ? static_cast<diagnostics&>(*laidOutGenerator) : log;
 
     streamSource source(in);
     trimFilter trim;
     tabExpanderFilter tabs(cleanLine::tabInterval);
-    auditFilter audit(70, upstream, auditFilter::allCriteria);
+    auditFilter audit(70, stageLog, auditFilter::allCriteria);
     audit.setShowUTF8(opts.utf8);
     sectionSeparatorSquid separator(nullptr, nullptr);
     etextBodyParserFilter parser;
@@ -368,7 +460,7 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
     if (opts.utf8) attach(make(new utf8DecodingFilter(upstream)));
     // The check's report watches the lines in the character set they are
     // read in, before stripping or flattening changes them.
-    if (report) attach(make(new checkWatchFilter(*report)));
+    if (report && !opts.import) attach(make(new checkWatchFilter(*report)));
     // The import cleans the lines itself, and counts what it cleaned.
     if (!opts.check && !opts.import) {
         attach(trim);
@@ -380,11 +472,28 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
     if (opts.import) {
         importOptions settings;
         settings.headingPattern = opts.headingPattern;
-        attach(make(new etextImportFilter(settings, opts.verbose, quoting ? *quoting : log)));
-        attach(make(new streamSink(opts.output, files)));
+        attach(make(new etextImportFilter(settings, opts.verbose, quoting ? *quoting : upstream)));
+        if (importOnly) {
+            attach(make(new streamSink(opts.output, files)));
+        } else {
+            // From here on the chain is that of a run on the laid-out
+            // text, which may be kept for a later run.
+            attach(make(new layoutRelay));
+            if (!opts.saveLayoutFile.empty())
+                attach(make(new teeSquid(&make(new streamSink(opts.saveLayoutFile, files)))));
+            if (report) attach(make(new checkWatchFilter(*report)));
+            if (!opts.check) {
+                attach(trim);
+                attach(tabs);
+            }
+        }
+    }
+
+    if (importOnly) {
+        // The laid-out text is the output.
     } else if (converting) {
         attach(separator);
-        separator.reportMissingSeparator(upstream);
+        separator.reportMissingSeparator(stageLog);
         textComponent* prologueSink = nullptr;
         if (!opts.savePrologueFile.empty()) {
             prologueSink = &make(new streamSink(opts.savePrologueFile, files));
@@ -415,25 +524,31 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
             parser.setPool(&room);
             boundary->setBehindPool(&behindRoom);
         }
-        auto outputSink = [&]() -> textComponent& {
-            auto* sink = new streamSink(opts.output, files);
+        auto outputSink = [&](const std::string& name) -> textComponent& {
+            auto* sink = new streamSink(name, files);
             if (boundary) sink->setPool(&behindRoom);
             return make(sink);
         };
         switch (opts.format) {
         case outputFormat::LaTeX:
+        case outputFormat::PDF:
             parser.setSpecialFilter("LaTeX");
             attach(make([&] {
-                auto* latex = new LaTeXGenerationFilter(opts, log);
+                auto* latex = new LaTeXGenerationFilter(opts, generatorLog);
                 if (boundary) latex->setPool(&behindRoom);
                 return latex;
             }()));
-            attach(outputSink());
+            if (typeset != nullptr) {
+                attach(make(new latexLineRecorder(typeset->lineMapFile())));
+                attach(outputSink(typeset->texFile()));
+            } else {
+                attach(outputSink(opts.output));
+            }
             break;
         case outputFormat::HTML:
             parser.setSpecialFilter("HTML");
             attach(make([&] {
-                auto* html = new HTMLGenerationSink(opts, log, files);
+                auto* html = new HTMLGenerationSink(opts, generatorLog, files);
                 if (boundary) html->setPool(&behindRoom);
                 return html;
             }()));
@@ -441,16 +556,16 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
         case outputFormat::Palm:
             parser.setSpecialFilter("Palm");
             attach(make([&] {
-                auto* palm = new PalmGenerationFilter(opts, log);
+                auto* palm = new PalmGenerationFilter(opts, generatorLog);
                 if (boundary) palm->setPool(&behindRoom);
                 return palm;
             }()));
-            attach(outputSink());
+            attach(outputSink(opts.output));
             break;
         case outputFormat::EPUB:
             parser.setSpecialFilter("EPUB");
             attach(make([&] {
-                auto* epub = new EPUBGenerationSink(opts, log);
+                auto* epub = new EPUBGenerationSink(opts, generatorLog);
                 if (boundary) epub->setPool(&behindRoom);
                 return epub;
             }()));
@@ -468,6 +583,12 @@ void convert(const options& opts, std::istream& in, std::ostream& err, diagnosti
     }
 
     source.send();
+
+    // The laid-out text the messages number is not at hand: say how to
+    // keep it.
+    if (importThenConvert && opts.saveLayoutFile.empty() && laidOutStages->count() + laidOutGenerator->count() > 0)
+        log.message("The line numbers after the import are those of the laid-out text: --save-layout FILE keeps "
+                    "it.");
 
     if (opts.verbose) log.message(std::to_string(source.getSourceLineNumber()) + " input lines processed.");
 }
@@ -501,13 +622,42 @@ int runQuirn(int argc, char** argv, std::istream& in, std::ostream& out, std::os
     command.opts.processors = usableProcessors();
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) command.opts.sourceDateEpoch = epoch;
 
+    // A PDF needs pdflatex: without it, nothing is worth doing.
+    const bool importOnly = command.opts.import && !command.formatGiven;
+    const bool typesetting = command.opts.format == outputFormat::PDF && !command.opts.check && !importOnly;
+    typesetSettings typeset;
+    if (typesetting) {
+        if (const char* limit = std::getenv("QUIRN_PDF_TIME_LIMIT")) {
+            const std::string seconds = limit;
+            if (!isDecimal(seconds) || seconds.size() > 6 || std::stoi(seconds) == 0)
+                return fail(runFailure(2, "QUIRN_PDF_TIME_LIMIT is not a number of seconds: \"" + seconds + "\"."));
+            typeset.timeLimit = std::stoi(seconds);
+        }
+        const char* path = std::getenv("PATH");
+        typeset.pdflatex = findOnPath("pdflatex", path != nullptr ? path : "/usr/bin:/bin");
+        if (typeset.pdflatex.empty()) return fail(runFailure(2, pdflatexMissingMessage));
+        typeset.babel = command.opts.babel;
+        typeset.verbose = command.opts.verbose;
+    }
+
+    // Removed, with all in it, however the run ends, after the files
+    // written into it are closed.
+    std::optional<typesetFolder> folder;
     outputFiles files(out);
     try {
-        convert(command.opts, in, err, log, files);
+        if (typesetting) folder.emplace();
+        convert(command.opts, importOnly, folder ? &*folder : nullptr, in, err, log, files);
     } catch (const runFailure& failure) {
         return fail(failure);
     }
     if (!files.closeAll(log)) return 2;
+    if (folder) {
+        try {
+            typesetBook(*folder, command.opts.output, typeset, log);
+        } catch (const runFailure& failure) {
+            return fail(failure);
+        }
+    }
     out.flush();
     if (!out) {
         log.message("Cannot write to standard output.");

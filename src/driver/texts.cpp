@@ -28,6 +28,11 @@ std::string usageText()
     text += std::string(programName) + "  --  Typeset ISO 8859 Latin-1 Etext.  Call\n";
     text += std::string("           with ") + programName + " [input [output]]\n";
     text += "\n";
+    text += "From a downloaded book to an e-book, a PDF or a web site in one command:\n";
+    text += std::string("    ") + programName + " --import --utf8 --epub book.txt book.epub\n";
+    text += std::string("    ") + programName + " --import --pdf book.txt book.pdf\n";
+    text += std::string("    ") + programName + " --import --html book.txt site/book\n";
+    text += "\n";
     text += "Options:\n";
     text += "    --ascii-only           Permit only 7-bit ASCII characters in input\n";
     text += "    --babel lang           Use LaTeX babel package for lang\n";
@@ -42,11 +47,13 @@ std::string usageText()
     text += "    --heading regex        Chapter heading form for --import\n";
     text += "    --help, -u             Print this message\n";
     text += "    --html, -h             Generate HTML\n";
-    text += "    --import               Lay out a downloaded etext for quirn\n";
+    text += "    --import               Lay out a downloaded etext; with a format, convert it\n";
     text += "    --latex, -l            Generate LaTeX\n";
     // The registered sign is the Latin-1 byte 0xAE, as everything quirn prints.
     text += "    --palm, -p             Generate Palm\xAE Reader document\n";
+    text += "    --pdf, -t              Typeset LaTeX to PDF with pdflatex\n";
     text += "    --save-epilogue file   Save epilogue in file\n";
+    text += "    --save-layout file     Save laid-out text in file when --import converts\n";
     text += "    --save-prologue file   Save prologue in file\n";
     text += "    --single-file          Single file for HTML output\n";
     text += "    --special-strip        Strip format-specific special commands\n";

@@ -7,7 +7,8 @@
 
 namespace quirn {
 
-enum class outputFormat { LaTeX, HTML, Palm, EPUB };
+// PDF: the LaTeX book, typeset by pdflatex once the run has written it.
+enum class outputFormat { LaTeX, HTML, Palm, EPUB, PDF };
 
 struct options {
     outputFormat format = outputFormat::LaTeX;
@@ -15,6 +16,7 @@ struct options {
     bool check = false;          // audit only
     bool import = false;         // lay out a downloaded etext in the input layout
     std::string headingPattern;  // import: the book's own heading form (empty: the usual ones)
+    std::string saveLayoutFile;  // import and convert: the laid-out text is written here as well
     bool asciiOnly = false;      // every byte above 0x7E is a finding
     bool babel = false;          // LaTeX: the babel package and Latin-1 input
     std::string babelLanguage;   // its language, as given

@@ -53,6 +53,13 @@ void threadBoundary::put(std::string line)
 
 void threadBoundary::add(const std::string& text, bool message)
 {
+    // The stages behind have had their end of input (the body ended before
+    // the text did) and their thread is joined: a message about a later
+    // line, or one at the end of the run, goes out at once, in its order.
+    if (finished) {
+        if (message) log->write(text);
+        return;
+    }
     filling.bytes += text;
     filling.items.push_back({filling.bytes.size(), getSourceLineNumber(), message});
     if (filling.items.size() >= batchLines || filling.bytes.size() >= batchBytes) handOver(false, false);
