@@ -7,6 +7,7 @@
 #include "parser/lineLayout.h"
 #include "text/byteBlocks.h"
 #include "text/bytes.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -220,7 +221,9 @@ void auditFilter::put(std::string line)
         }
     }
 
-    if ((criteria & SpecialCommands) && special) report("Special command present in text.");
+    // The text's declaration of its escapes is part of the text, not a command.
+    if ((criteria & SpecialCommands) && special && !specialLine::isEscapeDeclaration(line))
+        report("Special command present in text.");
 
     if (reported) log->lineShown(getSourceLineNumber(), quoteArbitraryString(line));
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "parser/lineLayout.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -42,7 +43,10 @@ void markBalance::endPassage()
 
 void markBalance::line(const std::string& text, long long number, bool special)
 {
-    if (special) return;
+    if (special) {
+        if (specialLine::isEscapeDeclaration(text)) scanner.setEscapes(true);
+        return;
+    }
     const bodyState layout = lineLayout::classify(text);
     // A table goes on to the next blank line, whatever its lines look like.
     const bool continues =

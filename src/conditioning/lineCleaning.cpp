@@ -6,6 +6,7 @@
 #include "parser/bodyParser.h"
 #include "pipeline/check.h"
 #include "text/bytes.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -49,7 +50,9 @@ void tabExpanderFilter::put(std::string line)
 
 void stripSpecialCommandsFilter::put(std::string line)
 {
-    if (etextBodyParserFilter::isLineSpecial(line)) {
+    // The text's declaration of its escapes stays: without it the text
+    // would read otherwise.
+    if (etextBodyParserFilter::isLineSpecial(line) && !specialLine::isEscapeDeclaration(line)) {
         afterSpecial = true;
         return;
     }

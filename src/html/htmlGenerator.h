@@ -61,6 +61,10 @@ public:
     std::string translateHeading(const std::string& text);
 
 private:
+    // A heading line as the document's title and the contents show it:
+    // escaped, without its indentation or the text's escapes, conventions
+    // as they stand.
+    std::string shownText(const std::string& text) const;
     // The translation, its result starting with START.
     std::string translateLine(std::string text, std::string start);
     // Tells the scanner which bytes the escaping copies as they stand.

@@ -9,6 +9,7 @@
 #include "pipeline/outputFile.h"
 #include "text/byteBlocks.h"
 #include "text/bytes.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -179,6 +180,7 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
                 // Not conventions of this format: the scanner never sends them.
                 appendQuoted(result, text, token.begin, token.end, false);
                 break;
+            case inlineKind::Escaped: appendQuoted(result, text, token.end - 1, token.end, false); break;
             }
         }
         if (scanned == n) break;
@@ -296,7 +298,10 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
         }
         break;
     case tagFlag::Body:
-        if (lineLayout::isSpecial(text)) {
+        if (specialLine::isEscapeDeclaration(text)) {
+            // The text's own declaration is read, not written.
+            scanner.setEscapes(true);
+        } else if (lineLayout::isSpecial(text)) {
             emit(etextBodyParserFilter::specialCommand(text));
         } else {
             inTableLine = table;

@@ -49,6 +49,7 @@ private:
                     bool verbatim = false);
     // MARKUP for a convention that starts with the byte C.
     void writeMarkup(const char* markup, char c, std::string& result);
+    void writeEscaped(char c, std::string& result);
     // Keeps a backslash copied from the text from joining what follows it.
     void settleBackslash(quoteStep step, char c, std::size_t mark, bool wasMath, std::string& result);
     // A quoted line with the recorded substitutions applied.

@@ -10,6 +10,7 @@
 #include "pipeline/check.h"
 #include "text/bytes.h"
 #include "text/programInfo.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -180,7 +181,14 @@ void PalmGenerationFilter::notHandled(char tag, tagFlag flag)
 void PalmGenerationFilter::specialCommandLine(const std::string& text)
 {
     QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
-    if (!isSubstitution(text)) emit(etextBodyParserFilter::specialCommand(text));
+    if (!isReadOnly(text)) emit(etextBodyParserFilter::specialCommand(text));
+}
+
+bool PalmGenerationFilter::isReadOnly(const std::string& line)
+{
+    if (!specialLine::isEscapeDeclaration(line)) return isSubstitution(line);
+    scanner.setEscapes(true);
+    return true;
 }
 
 void PalmGenerationFilter::titleBlock()
@@ -231,7 +239,7 @@ void PalmGenerationFilter::generateFilledParagraph(bodyState, const std::string&
     case tagFlag::Body:
         if (lineLayout::isSpecial(text)) {
             // Glued on as it stands: the command is the author's own markup.
-            if (!isSubstitution(text)) paragraph += etextBodyParserFilter::specialCommand(text);
+            if (!isReadOnly(text)) paragraph += etextBodyParserFilter::specialCommand(text);
         } else {
             fillParagraph(prefix, quoteText(unindented(text)));
         }
@@ -280,7 +288,7 @@ void PalmGenerationFilter::generateAlignedParagraph(bodyState state, const std::
         break;
     case tagFlag::Body:
         if (lineLayout::isSpecial(text)) {
-            if (isSubstitution(text)) break;
+            if (isReadOnly(text)) break;
             emit((alignedLineCount == 0 ? prefix : std::string()) + etextBodyParserFilter::specialCommand(text));
             alignedLineCount++;
         } else if (state == bodyState::Table) {

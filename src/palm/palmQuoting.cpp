@@ -205,6 +205,7 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
                 appendCode(result, static_cast<unsigned char>(text[token.begin]));
                 result += "\\a160";
                 break;
+            case inlineKind::Escaped: quotePlain(text, token.end - 1, token.end, result); break;
             }
         }
         if (scanned == length) break;
