@@ -385,7 +385,10 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
                 }
                 break;
             }
-            case inlineKind::ItalicOpen: *out += "<i>"; break;
+            case inlineKind::ItalicOpen:
+                *out += "<i>";
+                italics.opened(token, scanner.rules(), getSourceLineNumber());
+                break;
             case inlineKind::ItalicClose: *out += "</i>"; break;
             case inlineKind::MathOpen:
                 *out += mathOpening;
@@ -507,6 +510,8 @@ void EPUBGenerationSink::containOpenGroups(std::string& target, const char* note
         target += "</i>";
         scanner.setItalic(false);
         reopenItalic = true;
+        long long opened = 0;
+        if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
     }
 }
 

@@ -103,6 +103,7 @@ private:
     options opts;
     diagnostics& log;
     inlineScanner scanner;
+    italicRun italics;
     std::vector<inlineToken> tokens;
     textSubstituter substitutions;
     bookArchive archive;

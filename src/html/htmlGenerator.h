@@ -104,6 +104,7 @@ private:
     // The one reading of the inline conventions, and what it carries from
     // line to line.
     inlineScanner scanner;
+    italicRun italics;
     std::vector<inlineToken> tokens;
     bool inFootnote = false;  // note text goes to the notes file (document set)
     // Italics and mathematics closed at the end of a passage while the text

@@ -138,7 +138,10 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
         for (const inlineToken& token : tokens) {
             switch (token.kind) {
             case inlineKind::Plain: appendQuoted(result, text, token.begin, token.end, token.verbatim); break;
-            case inlineKind::ItalicOpen: result += "<i>"; break;
+            case inlineKind::ItalicOpen:
+                result += "<i>";
+                italics.opened(token, scanner.rules(), getSourceLineNumber());
+                break;
             case inlineKind::ItalicClose: result += "</i>"; break;
             case inlineKind::MathOpen: result += mathOpening; break;
             case inlineKind::MathClose: result += "</table>"; break;
@@ -358,6 +361,8 @@ void HTMLGenerationSink::closeOpenGroups(std::string& pending)
         pending += "</i>";
         scanner.setItalic(false);
         reopenItalic = true;
+        long long opened = 0;
+        if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
     }
 }
 

@@ -222,6 +222,8 @@ void LaTeXGenerationFilter::closeOpenGroups()
         closing += "}";
         scanner.setItalic(false);
         reopenItalic = true;
+        long long opened = 0;
+        if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
     }
     if (scanner.noteDepth() > 0) {
         issueMessage("Footnote not closed at end of passage.", log);
@@ -535,7 +537,10 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
             const char c = text[token.begin];
             switch (token.kind) {
             case inlineKind::Plain: quotePlain(text, token.begin, token.end, result, token.verbatim); break;
-            case inlineKind::ItalicOpen: writeMarkup("{\\it ", c, result); break;
+            case inlineKind::ItalicOpen:
+                writeMarkup("{\\it ", c, result);
+                italics.opened(token, scanner.rules(), getSourceLineNumber());
+                break;
             case inlineKind::ItalicClose: writeMarkup("}", c, result); break;
             case inlineKind::MathOpen:
                 writeMarkup("\\(", c, result);

@@ -91,6 +91,7 @@ private:
     // The one reading of the inline conventions, and what it carries from
     // line to line: italics, mathematics, notes, the double quotes.
     inlineScanner scanner;
+    italicRun italics;
     linePool* room = nullptr;
     std::vector<inlineToken> tokens;
     // Mathematics and the depth of notes where the quoting of a line stands.

@@ -381,6 +381,8 @@ void PalmGenerationFilter::closeOpenGroups(bodyState kind)
     if (!scanner.italic()) return;
     scanner.setItalic(false);
     reopenItalic = true;
+    long long opened = 0;
+    if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
     switch (kind) {
     case bodyState::Title: title += "\\i"; break;
     case bodyState::Author: author += "\\i"; break;

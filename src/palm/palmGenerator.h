@@ -82,6 +82,7 @@ private:
     // The one reading of the inline conventions, and what it carries from
     // line to line.
     inlineScanner scanner;
+    italicRun italics;
     std::vector<inlineToken> tokens;
     bool titleSeen = false;
     bool authorSeen = false;

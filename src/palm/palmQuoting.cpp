@@ -169,6 +169,9 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
                 break;
             }
             case inlineKind::ItalicOpen:
+                result += "\\i";
+                italics.opened(token, scanner.rules(), getSourceLineNumber());
+                break;
             case inlineKind::ItalicClose: result += "\\i"; break;
             case inlineKind::MathOpen: result += "\\\\("; break;
             case inlineKind::MathClose: result += "\\\\)"; break;

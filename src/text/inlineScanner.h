@@ -162,4 +162,32 @@ private:
     bool savedQuote = false;
 };
 
+// Where the text's italics opened, kept by a format from the tokens it
+// reads, so that a run still open at the end of its passage is reported
+// once, by the line that opened it, however many passages it runs on into.
+class italicRun {
+public:
+    // An ItalicOpen TOKEN, read on line LINE by a scanner of RULES; italics
+    // that a note of its own opened end with the note and do not count.
+    void opened(const inlineToken& token, const inlineRules& rules, long long line)
+    {
+        if (token.depth > 0 && rules.noteOwnItalics) return;
+        openedOn = line;
+        reported = false;
+    }
+    // At a passage end with the text's italics open: whether the run is
+    // yet to be reported, and the line that opened it.
+    bool unreported(long long& line)
+    {
+        if (reported) return false;
+        reported = true;
+        line = openedOn;
+        return true;
+    }
+
+private:
+    long long openedOn = 0;
+    bool reported = false;
+};
+
 }  // namespace quirn
