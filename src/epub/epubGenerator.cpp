@@ -387,7 +387,8 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
             }
             case inlineKind::ItalicOpen:
                 *out += "<i>";
-                italics.opened(token, scanner.rules(), getSourceLineNumber());
+                // A generator driven without a chain has no line to name.
+                italics.opened(token, scanner.rules(), source != nullptr ? getSourceLineNumber() : 0);
                 break;
             case inlineKind::ItalicClose: *out += "</i>"; break;
             case inlineKind::MathOpen:

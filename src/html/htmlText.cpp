@@ -140,7 +140,8 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
             case inlineKind::Plain: appendQuoted(result, text, token.begin, token.end, token.verbatim); break;
             case inlineKind::ItalicOpen:
                 result += "<i>";
-                italics.opened(token, scanner.rules(), getSourceLineNumber());
+                // A generator driven without a chain has no line to name.
+                italics.opened(token, scanner.rules(), source != nullptr ? getSourceLineNumber() : 0);
                 break;
             case inlineKind::ItalicClose: result += "</i>"; break;
             case inlineKind::MathOpen: result += mathOpening; break;

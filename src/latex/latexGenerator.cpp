@@ -539,7 +539,8 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
             case inlineKind::Plain: quotePlain(text, token.begin, token.end, result, token.verbatim); break;
             case inlineKind::ItalicOpen:
                 writeMarkup("{\\it ", c, result);
-                italics.opened(token, scanner.rules(), getSourceLineNumber());
+                // A generator driven without a chain has no line to name.
+                italics.opened(token, scanner.rules(), source != nullptr ? getSourceLineNumber() : 0);
                 break;
             case inlineKind::ItalicClose: writeMarkup("}", c, result); break;
             case inlineKind::MathOpen:

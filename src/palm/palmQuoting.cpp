@@ -170,7 +170,8 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
             }
             case inlineKind::ItalicOpen:
                 result += "\\i";
-                italics.opened(token, scanner.rules(), getSourceLineNumber());
+                // A generator driven without a chain has no line to name.
+                italics.opened(token, scanner.rules(), source != nullptr ? getSourceLineNumber() : 0);
                 break;
             case inlineKind::ItalicClose: result += "\\i"; break;
             case inlineKind::MathOpen: result += "\\\\("; break;
