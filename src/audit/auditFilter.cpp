@@ -9,6 +9,7 @@
 #include "text/byteBlocks.h"
 #include "text/bytes.h"
 #include "text/cleanLine.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -247,7 +248,9 @@ void auditFilter::put(std::string line)
         }
     }
 
-    if ((criteria & SpecialCommands) && special) report("Special command present in text.");
+    // The text's declaration of its escapes is part of the text, not a command.
+    if ((criteria & SpecialCommands) && special && !specialLine::isEscapeDeclaration(line))
+        report("Special command present in text.");
 
     if (reported) log->lineShown(getSourceLineNumber(), quoteLine(line));
     if (criteria & UnbalancedMarks) noteNamedLines();

@@ -4,6 +4,7 @@
 
 #include "parser/lineLayout.h"
 #include "text/cleanLine.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -48,7 +49,10 @@ void markBalance::line(const std::string& text, long long number, bool special)
 
 void markBalance::line(const std::string& text, const std::string& written, long long number, bool special)
 {
-    if (special) return;
+    if (special) {
+        if (specialLine::isEscapeDeclaration(text)) scanner.setEscapes(true);
+        return;
+    }
     const bodyState layout = lineLayout::classify(text);
     // A table goes on to the next blank line, whatever its lines look like.
     const bool continues =

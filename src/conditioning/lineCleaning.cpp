@@ -7,7 +7,9 @@
 #include "conditioning/characterSets.h"
 #include "parser/bodyParser.h"
 #include "pipeline/check.h"
+#include "text/bytes.h"
 #include "text/cleanLine.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -51,7 +53,9 @@ bool stripSpecialCommandsFilter::isSpecial(const std::string& line) const
 
 void stripSpecialCommandsFilter::put(std::string line)
 {
-    if (isSpecial(line)) {
+    // The text's declaration of its escapes stays: without it the text
+    // would read otherwise.
+    if (isSpecial(line) && !specialLine::isEscapeDeclaration(line)) {
         afterSpecial = true;
         return;
     }

@@ -12,6 +12,7 @@
 #include "parser/lineLayout.h"
 #include "pipeline/check.h"
 #include "text/printable.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -53,7 +54,7 @@ void EPUBGenerationSink::put(std::string taggedLine)
     case bodyState::Declarations:
         if (flag == tagFlag::Body) {
             QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
-            if (!isSubstitution(text)) {
+            if (!isReadOnly(text)) {
                 std::string markup;
                 xhtml::appendMarkup(markup, etextBodyParserFilter::specialCommand(text));
                 headCommands.push_back(std::move(markup));
@@ -246,7 +247,7 @@ void EPUBGenerationSink::passageLine(const std::string& text)
     // own; a broken passage breaks between its lines of text.
     const bool inNote = scanner.noteDepth() > 0;
     if (lineLayout::isSpecial(text)) {
-        if (isSubstitution(text)) return;
+        if (isReadOnly(text)) return;
         std::string& target = inNote ? notePiece : out;
         if (passageWritten) target += '\n';
         xhtml::appendMarkup(target, etextBodyParserFilter::specialCommand(text));
@@ -259,7 +260,13 @@ void EPUBGenerationSink::passageLine(const std::string& text)
         // A table keeps its columns: its lines are written as they stand.
         if (passageWritten) out += '\n';
         std::string line;
-        xhtml::appendText(line, text);
+        if (scanner.escapes()) {
+            std::string shown = text;
+            scanner.dropEscapes(shown);
+            xhtml::appendText(line, shown);
+        } else {
+            xhtml::appendText(line, text);
+        }
         out += substituted(std::move(line));
         documents.append(out);
         passageWritten = true;
@@ -306,9 +313,16 @@ void EPUBGenerationSink::headingLine(const std::string& text, std::string& marku
     writeNotePiece();
 }
 
+bool EPUBGenerationSink::isReadOnly(const std::string& line)
+{
+    if (!specialLine::isEscapeDeclaration(line)) return isSubstitution(line);
+    scanner.setEscapes(true);
+    return true;
+}
+
 void EPUBGenerationSink::handleSpecial(const std::string& text, std::string& target)
 {
-    if (isSubstitution(text)) return;
+    if (isReadOnly(text)) return;
     std::string& out = scanner.noteDepth() > 0 ? notePiece : target;
     xhtml::appendMarkup(out, etextBodyParserFilter::specialCommand(text));
     writeNotePiece();
@@ -371,7 +385,11 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
                 }
                 break;
             }
-            case inlineKind::ItalicOpen: *out += "<i>"; break;
+            case inlineKind::ItalicOpen:
+                *out += "<i>";
+                // A generator driven without a chain has no line to name.
+                italics.opened(token, scanner.rules(), source != nullptr ? getSourceLineNumber() : 0);
+                break;
             case inlineKind::ItalicClose: *out += "</i>"; break;
             case inlineKind::MathOpen:
                 *out += mathOpening;
@@ -421,6 +439,10 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
                 xhtml::appendCharacter(*out, static_cast<unsigned char>(bytes[0]));
                 if (keepsPlain()) xhtml::appendCharacter(*plain, static_cast<unsigned char>(bytes[0]));
                 both(noBreakSpace);
+                break;
+            case inlineKind::Escaped:
+                xhtml::appendCharacter(*out, static_cast<unsigned char>(bytes[1]));
+                if (keepsPlain()) xhtml::appendCharacter(*plain, static_cast<unsigned char>(bytes[1]));
                 break;
             }
         }
@@ -489,6 +511,8 @@ void EPUBGenerationSink::containOpenGroups(std::string& target, const char* note
         target += "</i>";
         scanner.setItalic(false);
         reopenItalic = true;
+        long long opened = 0;
+        if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
     }
 }
 

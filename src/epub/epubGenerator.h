@@ -87,6 +87,10 @@ private:
     // is reported and left out.
     std::string substituted(std::string text);
     bool isSubstitution(const std::string& line);
+    // True for a special command line that is read, not written: a
+    // Substitute special, or the text's declaration of its escapes, which
+    // turns them on.
+    bool isReadOnly(const std::string& line);
     void handleSpecial(const std::string& text, std::string& target);
 
     void finishBook();
@@ -101,6 +105,7 @@ private:
     options opts;
     diagnostics& log;
     inlineScanner scanner;
+    italicRun italics;
     std::vector<inlineToken> tokens;
     textSubstituter substitutions;
     bookArchive archive;

@@ -7,6 +7,7 @@
 #include "parser/taggedLine.h"
 #include "pipeline/check.h"
 #include "pipeline/outputFile.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -37,7 +38,11 @@ void HTMLGenerationSink::put(std::string taggedLine)
     case bodyState::Declarations:
         if (flag == tagFlag::Body) {
             QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
-            headCommands.push_back(etextBodyParserFilter::specialCommand(text));
+            // The text's own declaration is read, not written.
+            if (specialLine::isEscapeDeclaration(text))
+                scanner.setEscapes(true);
+            else
+                headCommands.push_back(etextBodyParserFilter::specialCommand(text));
         }
         break;
     case bodyState::Title:
@@ -52,7 +57,7 @@ void HTMLGenerationSink::put(std::string taggedLine)
             if (!title.empty()) title += ' ';
             if (!titleText.empty()) titleText += ' ';
             titleText += pruneIndent(text);
-            title += quoteHTMLString(pruneIndent(text));
+            title += shownText(text);
             titleSeen = true;
         }
         break;
@@ -64,7 +69,7 @@ void HTMLGenerationSink::put(std::string taggedLine)
             if (!author.empty()) author += ' ';
             if (!authorText.empty()) authorText += ' ';
             authorText += pruneIndent(text);
-            author += quoteHTMLString(pruneIndent(text));
+            author += shownText(text);
         } else if (flag == tagFlag::End) {
             authorSeen = true;
             writeBaseOpening();
@@ -84,7 +89,7 @@ void HTMLGenerationSink::put(std::string taggedLine)
             chapterNumberText.clear();
         } else if (flag == tagFlag::Body) {
             chapterNumberText += pruneIndent(text) + "\n";
-            chapterNumber += quoteHTMLString(pruneIndent(text)) + "\n";
+            chapterNumber += shownText(text) + "\n";
         }
         break;
     case bodyState::ChapName:
@@ -93,7 +98,7 @@ void HTMLGenerationSink::put(std::string taggedLine)
             chapterNameText.clear();
         } else if (flag == tagFlag::Body) {
             chapterNameText += pruneIndent(text) + "\n";
-            chapterName += quoteHTMLString(pruneIndent(text)) + "\n";
+            chapterName += shownText(text) + "\n";
         } else if (flag == tagFlag::Void) {
             chapterName.clear();
             chapterNameText.clear();
@@ -107,6 +112,13 @@ void HTMLGenerationSink::put(std::string taggedLine)
     }
     // Moved on where it was written; otherwise its room serves a later line.
     giveBackRoom(room, taggedLine);
+}
+
+std::string HTMLGenerationSink::shownText(const std::string& text) const
+{
+    std::string shown = pruneIndent(text);
+    scanner.dropEscapes(shown);
+    return quoteHTMLString(shown);
 }
 
 void HTMLGenerationSink::notHandled(char tag, tagFlag flag) const

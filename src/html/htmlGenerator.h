@@ -61,6 +61,10 @@ public:
     std::string translateHeading(const std::string& text);
 
 private:
+    // A heading line as the document's title and the contents show it:
+    // escaped, without its indentation or the text's escapes, conventions
+    // as they stand.
+    std::string shownText(const std::string& text) const;
     // The translation, its result starting with START.
     std::string translateLine(std::string text, std::string start);
     // Tells the scanner which bytes the escaping copies as they stand.
@@ -100,6 +104,7 @@ private:
     // The one reading of the inline conventions, and what it carries from
     // line to line.
     inlineScanner scanner;
+    italicRun italics;
     std::vector<inlineToken> tokens;
     bool inFootnote = false;  // note text goes to the notes file (document set)
     // Italics and mathematics closed at the end of a passage while the text

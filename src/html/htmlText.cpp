@@ -9,6 +9,7 @@
 #include "pipeline/outputFile.h"
 #include "text/byteBlocks.h"
 #include "text/bytes.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -137,7 +138,11 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
         for (const inlineToken& token : tokens) {
             switch (token.kind) {
             case inlineKind::Plain: appendQuoted(result, text, token.begin, token.end, token.verbatim); break;
-            case inlineKind::ItalicOpen: result += "<i>"; break;
+            case inlineKind::ItalicOpen:
+                result += "<i>";
+                // A generator driven without a chain has no line to name.
+                italics.opened(token, scanner.rules(), source != nullptr ? getSourceLineNumber() : 0);
+                break;
             case inlineKind::ItalicClose: result += "</i>"; break;
             case inlineKind::MathOpen: result += mathOpening; break;
             case inlineKind::MathClose: result += "</table>"; break;
@@ -179,6 +184,7 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
                 // Not conventions of this format: the scanner never sends them.
                 appendQuoted(result, text, token.begin, token.end, false);
                 break;
+            case inlineKind::Escaped: appendQuoted(result, text, token.end - 1, token.end, false); break;
             }
         }
         if (scanned == n) break;
@@ -296,7 +302,10 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
         }
         break;
     case tagFlag::Body:
-        if (lineLayout::isSpecial(text)) {
+        if (specialLine::isEscapeDeclaration(text)) {
+            // The text's own declaration is read, not written.
+            scanner.setEscapes(true);
+        } else if (lineLayout::isSpecial(text)) {
             emit(etextBodyParserFilter::specialCommand(text));
         } else {
             inTableLine = table;
@@ -353,6 +362,8 @@ void HTMLGenerationSink::closeOpenGroups(std::string& pending)
         pending += "</i>";
         scanner.setItalic(false);
         reopenItalic = true;
+        long long opened = 0;
+        if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "pipeline/check.h"
 #include "text/printable.h"
 #include "text/programInfo.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -221,6 +222,8 @@ void LaTeXGenerationFilter::closeOpenGroups()
         closing += "}";
         scanner.setItalic(false);
         reopenItalic = true;
+        long long opened = 0;
+        if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
     }
     if (scanner.noteDepth() > 0) {
         issueMessage("Footnote not closed at end of passage.", log);
@@ -288,7 +291,11 @@ void LaTeXGenerationFilter::protectFromLineBreak(std::string& quoted) const
 
 void LaTeXGenerationFilter::handleSpecial(const std::string& text)
 {
-    if (!isSubstitution(text)) emit(etextBodyParserFilter::specialCommand(text));
+    // The text's own declaration is read, not written.
+    if (specialLine::isEscapeDeclaration(text))
+        scanner.setEscapes(true);
+    else if (!isSubstitution(text))
+        emit(etextBodyParserFilter::specialCommand(text));
 }
 
 bool LaTeXGenerationFilter::isSubstitution(const std::string& line)
@@ -482,6 +489,21 @@ void LaTeXGenerationFilter::quotePlain(const std::string& text, std::size_t i, s
     }
 }
 
+// A character the text escaped, as text: never a note, italics or the
+// start of a command. Escapes are read outside mathematics only.
+void LaTeXGenerationFilter::writeEscaped(char c, std::string& result)
+{
+    switch (c) {
+    case '_': writeMarkup("\\_", c, result); break;
+    case '\\': writeMarkup("\\textbackslash{}", c, result); break;
+    default: {
+        const char bracket[2] = {c, '\0'};
+        writeMarkup(bracket, c, result);
+        break;
+    }
+    }
+}
+
 void LaTeXGenerationFilter::writeMarkup(const char* markup, char c, std::string& result)
 {
     const std::size_t mark = result.size();
@@ -492,6 +514,9 @@ void LaTeXGenerationFilter::writeMarkup(const char* markup, char c, std::string&
 std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
 {
     if (inTable) {
+        // Verbatim reads no convention, but the text's escapes still say
+        // which characters it holds.
+        scanner.dropEscapes(text);
         std::string result = quoteTableString(text);
         giveBackRoom(room, text);
         return result;
@@ -512,7 +537,11 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
             const char c = text[token.begin];
             switch (token.kind) {
             case inlineKind::Plain: quotePlain(text, token.begin, token.end, result, token.verbatim); break;
-            case inlineKind::ItalicOpen: writeMarkup("{\\it ", c, result); break;
+            case inlineKind::ItalicOpen:
+                writeMarkup("{\\it ", c, result);
+                // A generator driven without a chain has no line to name.
+                italics.opened(token, scanner.rules(), source != nullptr ? getSourceLineNumber() : 0);
+                break;
             case inlineKind::ItalicClose: writeMarkup("}", c, result); break;
             case inlineKind::MathOpen:
                 writeMarkup("\\(", c, result);
@@ -551,6 +580,7 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
                 // Not a convention of this format: the scanner never sends it.
                 quotePlain(text, token.begin, token.end, result);
                 break;
+            case inlineKind::Escaped: writeEscaped(text[token.end - 1], result); break;
             }
         }
         if (scanned == n) break;

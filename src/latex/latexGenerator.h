@@ -49,6 +49,7 @@ private:
                     bool verbatim = false);
     // MARKUP for a convention that starts with the byte C.
     void writeMarkup(const char* markup, char c, std::string& result);
+    void writeEscaped(char c, std::string& result);
     // Keeps a backslash copied from the text from joining what follows it.
     void settleBackslash(quoteStep step, char c, std::size_t mark, bool wasMath, std::string& result);
     // A quoted line with the recorded substitutions applied.
@@ -90,6 +91,7 @@ private:
     // The one reading of the inline conventions, and what it carries from
     // line to line: italics, mathematics, notes, the double quotes.
     inlineScanner scanner;
+    italicRun italics;
     linePool* room = nullptr;
     std::vector<inlineToken> tokens;
     // Mathematics and the depth of notes where the quoting of a line stands.

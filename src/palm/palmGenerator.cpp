@@ -11,6 +11,7 @@
 #include "pipeline/check.h"
 #include "text/bytes.h"
 #include "text/programInfo.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -181,7 +182,14 @@ void PalmGenerationFilter::notHandled(char tag, tagFlag flag)
 void PalmGenerationFilter::specialCommandLine(const std::string& text)
 {
     QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
-    if (!isSubstitution(text)) emit(etextBodyParserFilter::specialCommand(text));
+    if (!isReadOnly(text)) emit(etextBodyParserFilter::specialCommand(text));
+}
+
+bool PalmGenerationFilter::isReadOnly(const std::string& line)
+{
+    if (!specialLine::isEscapeDeclaration(line)) return isSubstitution(line);
+    scanner.setEscapes(true);
+    return true;
 }
 
 // The title as the value of the document's TITLE attribute: without the
@@ -271,7 +279,7 @@ void PalmGenerationFilter::generateFilledParagraph(bodyState, const std::string&
     case tagFlag::Body:
         if (lineLayout::isSpecial(text)) {
             // Glued on as it stands: the command is the author's own markup.
-            if (!isSubstitution(text)) paragraph += etextBodyParserFilter::specialCommand(text);
+            if (!isReadOnly(text)) paragraph += etextBodyParserFilter::specialCommand(text);
         } else {
             fillParagraph(prefix, quoteText(unindented(text)));
         }
@@ -320,7 +328,7 @@ void PalmGenerationFilter::generateAlignedParagraph(bodyState state, const std::
         break;
     case tagFlag::Body:
         if (lineLayout::isSpecial(text)) {
-            if (isSubstitution(text)) break;
+            if (isReadOnly(text)) break;
             emit((alignedLineCount == 0 ? prefix : std::string()) + etextBodyParserFilter::specialCommand(text));
             alignedLineCount++;
         } else if (state == bodyState::Table) {
@@ -413,6 +421,8 @@ void PalmGenerationFilter::closeOpenGroups(bodyState kind)
     if (!scanner.italic()) return;
     scanner.setItalic(false);
     reopenItalic = true;
+    long long opened = 0;
+    if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
     switch (kind) {
     case bodyState::Title: title += "\\i"; break;
     case bodyState::Author: author += "\\i"; break;

@@ -40,6 +40,10 @@ public:
     std::string quotePalmString(const std::string& text);
     // True for a Substitute special, valid or not; a valid one is recorded.
     bool isSubstitution(const std::string& line);
+    // True for a special command line that is read, not written: a
+    // Substitute special, or the text's declaration of its escapes, which
+    // turns them on.
+    bool isReadOnly(const std::string& line);
     void emitq(const std::string& text) { emit(quotePalmString(text)); }
 
     static std::string pruneIndent(std::string s);
@@ -79,6 +83,7 @@ private:
     // The one reading of the inline conventions, and what it carries from
     // line to line.
     inlineScanner scanner;
+    italicRun italics;
     std::vector<inlineToken> tokens;
     bool titleSeen = false;
     bool authorSeen = false;

@@ -169,6 +169,10 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
                 break;
             }
             case inlineKind::ItalicOpen:
+                result += "\\i";
+                // A generator driven without a chain has no line to name.
+                italics.opened(token, scanner.rules(), source != nullptr ? getSourceLineNumber() : 0);
+                break;
             case inlineKind::ItalicClose: result += "\\i"; break;
             case inlineKind::MathOpen: result += "\\\\("; break;
             case inlineKind::MathClose: result += "\\\\)"; break;
@@ -205,6 +209,7 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
                 appendCode(result, static_cast<unsigned char>(text[token.begin]));
                 result += "\\a160";
                 break;
+            case inlineKind::Escaped: quotePlain(text, token.end - 1, token.end, result); break;
             }
         }
         if (scanned == length) break;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "parser/lineLayout.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -38,7 +39,9 @@ void etextBodyParserFilter::emitQueuedLines(bodyState kind)
 void etextBodyParserFilter::put(std::string line)
 {
     bodyState lineClass = lineLayout::classify(line);
-    if (keepsEverySpecial || !lineLayout::isSpecial(line) || specialType(line) == specialFilter)
+    // The text's declaration of its escapes goes to every format.
+    if (keepsEverySpecial || !lineLayout::isSpecial(line) || specialType(line) == specialFilter ||
+        specialLine::isEscapeDeclaration(line))
         dispatch(line, lineClass);
     // Moved on where it was handed on; otherwise its room serves a later line.
     giveBackRoom(room, line);

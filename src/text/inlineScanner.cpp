@@ -19,6 +19,12 @@ bool isFrenchSign(unsigned char b)
     return b == '?' || b == '!' || b == ':' || b == ';';
 }
 
+// The bytes a backslash makes text under the escapes.
+bool isEscapable(unsigned char b)
+{
+    return b == '[' || b == ']' || b == '_' || b == '\\';
+}
+
 }  // namespace
 
 inlineRules latexInlineRules(bool french)
@@ -91,6 +97,23 @@ void inlineScanner::setRules(const inlineRules& rules)
     buildTable();
 }
 
+void inlineScanner::setEscapes(bool on)
+{
+    escaping = on;
+    buildTable();
+}
+
+void inlineScanner::dropEscapes(std::string& text) const
+{
+    if (!escaping) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '\\' && i + 1 < text.size() && isEscapable(static_cast<unsigned char>(text[i + 1]))) i++;
+        text[kept++] = text[i];
+    }
+    text.resize(kept);
+}
+
 // The bytes that may start a token, whatever follows them. Inside
 // mathematics only "\)" counts, which the backslash covers.
 void inlineScanner::buildTable()
@@ -105,7 +128,10 @@ void inlineScanner::buildTable()
         count++;
     };
     constexpr unsigned char inText = startsInText, inMath = startsInMath;
-    if (row.mathematics) mark('\\', inText | inMath);
+    if (row.mathematics)
+        mark('\\', inText | inMath);
+    else if (escaping)
+        mark('\\', inText);
     if (row.italics) mark('_', inText);
     // The blanks a note takes with it are found from its bracket.
     if (row.notes) {
@@ -219,6 +245,12 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
                 i += 2;
                 continue;
             }
+            // Mathematics is the author's TeX, escapes and all.
+            if (escaping && !mathOpen && next && isEscapable(s[i + 1])) {
+                push(inlineKind::Escaped, i, i + 2);
+                i += 2;
+                continue;
+            }
             keep();
             continue;
         }
@@ -229,7 +261,7 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
         switch (c) {
         case '_':
             italicOpen = !italicOpen;
-            push(italicOpen ? inlineKind::ItalicOpen : inlineKind::ItalicClose, i, i + 1);
+            push(italicOpen ? inlineKind::ItalicOpen : inlineKind::ItalicClose, i, i + 1, depth);
             i++;
             continue;
         case '[': {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,7 @@ enum class inlineKind : unsigned char {
     QuoteClose,     // '"'
     FrenchSign,     // "?", "!", ":" or ";" at a clause end; "»" where the format reads it so
     GuillemetOpen,  // "«" before text
+    Escaped,        // "\[", "\]", "\_" or "\\" with the escapes on: text[end - 1] as text
 };
 
 struct inlineToken {
@@ -38,7 +40,8 @@ struct inlineToken {
     // The bytes of the line the token stands for.
     std::size_t begin;
     std::size_t end;
-    // NoteOpen, NoteClose: see inlineKind.
+    // NoteOpen, NoteClose: see inlineKind. ItalicOpen, ItalicClose: the
+    // depth of the notes they stand in (0: in the text).
     std::int32_t depth;
     // NoteClose of a format whose notes have italics of their own: those
     // italics were still open where the note closed.
@@ -94,6 +97,18 @@ public:
     void setCopiedBytes(const bool (&inText)[256], const bool (&inMath)[256]);
     const inlineRules& rules() const { return row; }
 
+    // The text's own declaration of its escapes: from it on, outside
+    // mathematics, a backslash before "[", "]", "_" or another backslash
+    // makes that byte text (an Escaped token), whatever the row. A
+    // backslash before any other byte keeps its meaning. The switch stays
+    // as the rows change.
+    void setEscapes(bool on);
+    bool escapes() const { return escaping; }
+    // TEXT with the escape backslashes taken out, for the places a format
+    // shows a line's characters without reading its conventions (a table
+    // set as it stands, a document's title); unchanged without the escapes.
+    void dropEscapes(std::string& text) const;
+
     // The tokens of LINE, in order, into OUT (emptied first). Plain runs
     // cover every byte no convention claims; together the tokens cover the
     // line.
@@ -138,12 +153,41 @@ private:
     // Whether the format has said which bytes it copies.
     bool formatBytes = false;
     unsigned char textStarts[4] = {};
+    bool escaping = false;
     bool italicOpen = false;
     bool mathOpen = false;
     bool quoteIsOpen = false;
     std::int32_t depth = 0;
     bool savedItalic = false;
     bool savedQuote = false;
+};
+
+// Where the text's italics opened, kept by a format from the tokens it
+// reads, so that a run still open at the end of its passage is reported
+// once, by the line that opened it, however many passages it runs on into.
+class italicRun {
+public:
+    // An ItalicOpen TOKEN, read on line LINE by a scanner of RULES; italics
+    // that a note of its own opened end with the note and do not count.
+    void opened(const inlineToken& token, const inlineRules& rules, long long line)
+    {
+        if (token.depth > 0 && rules.noteOwnItalics) return;
+        openedOn = line;
+        reported = false;
+    }
+    // At a passage end with the text's italics open: whether the run is
+    // yet to be reported, and the line that opened it.
+    bool unreported(long long& line)
+    {
+        if (reported) return false;
+        reported = true;
+        line = openedOn;
+        return true;
+    }
+
+private:
+    long long openedOn = 0;
+    bool reported = false;
 };
 
 }  // namespace quirn

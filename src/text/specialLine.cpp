@@ -41,5 +41,10 @@ std::string command(const std::string& line)
     return line.substr(space + 1, last - space - 1);
 }
 
+bool isEscapeDeclaration(const std::string& line)
+{
+    return isSpecial(line) && formatName(line) == "Text" && command(line) == "escapes";
+}
+
 }  // namespace specialLine
 }  // namespace quirn

@@ -19,6 +19,10 @@ inline bool isSpecial(const std::string& line)
 std::string formatName(const std::string& line);
 // Command text of a special command.
 std::string command(const std::string& line);
+// Whether LINE is the text's declaration of its escapes,
+// "<><><>Special:Text escapes<><><>": a special command line for a format
+// that no generator writes, read by every format and by the audit.
+bool isEscapeDeclaration(const std::string& line);
 
 }  // namespace specialLine
 }  // namespace quirn

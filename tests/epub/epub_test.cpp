@@ -230,7 +230,11 @@ TEST_F(epubBook, passagesHoldTheirNotesAndItalics)
               "</i></p></aside>\n"
               "<aside epub:type=\"footnote\" id=\"n2\"><p><a href=\"front.xhtml#r2\">2.</a> a\nb</p></aside>\n"
               "<aside epub:type=\"footnote\" id=\"n3\"><p><a href=\"chapter1.xhtml#r3\">3.</a> x</p></aside>\n");
+    // The text's italics are reported once for each run, by the line that
+    // opened them; the note's own are not.
     EXPECT_EQ(messages.str(), "7: Footnote not closed at end of passage.\n"
+                              "9: Italics not closed at end of passage.\n"
+                              "20: Italics not closed at end of passage.\n"
                               "26: Mismatched end of footnote (\"]\") bracket.\n");
 }
 

@@ -136,7 +136,8 @@ TEST_F(htmlTranslation, passageEndsCloseNotesAndItalics)
               std::string::npos)
         << html.str();
     EXPECT_NE(html.str().find("<blockquote>\n<i>    c</i>\n</blockquote>"), std::string::npos) << html.str();
-    EXPECT_EQ(rig.messages.str(), "0: Footnote not closed at end of passage.\n");
+    EXPECT_EQ(rig.messages.str(),
+              "0: Footnote not closed at end of passage.\n0: Italics not closed at end of passage.\n");
     std::remove("unit.html");
 }
 

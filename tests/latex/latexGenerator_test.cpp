@@ -334,7 +334,7 @@ TEST_F(LaTeXGeneratorTest, ClosesWhatIsOpenAtTheEndOfTheText)
     EXPECT_EQ(generate({"A-", "F-", "G-", "I{", "I _a", "M{", "M   b", "T-"}, &messages),
               (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}", "", "{\\it a",
                                         "}", "", "\\begin{verbatim}", "  b", "\\end{verbatim}", "\\end{document}"}));
-    EXPECT_EQ(messages, "");
+    EXPECT_EQ(messages, "0: Italics not closed at end of passage.\n");
 }
 
 TEST_F(LaTeXGeneratorTest, ClosesGroupsWhereEachPassageOrHeadingEnds)
@@ -366,7 +366,8 @@ TEST_F(LaTeXGeneratorTest, ClosesGroupsWhereEachPassageOrHeadingEnds)
                                         "",
                                         "{\\it c}",
                                         "\\end{document}"}));
-    EXPECT_EQ(messages, "0: Footnote not closed at end of passage.\n");
+    // The title's italics run on to the last passage: reported once.
+    EXPECT_EQ(messages, "0: Italics not closed at end of passage.\n0: Footnote not closed at end of passage.\n");
 }
 
 TEST_F(LaTeXGeneratorTest, CompletesTheFrontMatterWhenTheTextEndsEarly)

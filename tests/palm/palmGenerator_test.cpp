@@ -217,7 +217,7 @@ const std::vector<streamCase> streamCases = {
     {"italics_contained_in_their_passage",
      {"J{", "J     _a", "J}", "O{", "O     b_", "O}", "T-"},
      "\n\\t\\ia\\i\\t\n\n\\c\\ib\\i\n\\c\n",
-     ""},
+     "0: Italics not closed at end of passage.\n"},
     {"quotation_opened_by_a_special_command",
      {"J{", "J <><><>Special:Palm \\pcmd<><><>", "J     text", "J}", "T-"},
      "\n\\pcmd text\n",

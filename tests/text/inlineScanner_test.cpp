@@ -30,6 +30,7 @@ const char* code(inlineKind kind)
     case inlineKind::QuoteClose: return "q-";
     case inlineKind::FrenchSign: return "fr";
     case inlineKind::GuillemetOpen: return "g+";
+    case inlineKind::Escaped: return "esc";
     }
     return "?";
 }
@@ -164,6 +165,67 @@ TEST(inlineScannerRows, palmTableLinesReadOnlyFrenchSpacing)
     EXPECT_EQ(render(palmTableInlineRules(true), line), "_a_ [bc] -- ... \"d\" \\(e\\) f {fr:?} {g+:\xAB}g{fr:\xBB}");
 }
 
+// The escapes, once the text has declared them: each escape is one token in
+// every row (the Palm table row too, which reads no other convention but
+// French spacing), a backslash before any other byte keeps its meaning,
+// mathematics keeps its TeX. Without the declaration the same lines read as
+// the row table above reads them.
+TEST(inlineScannerEscapes, escapesMakeTheirByteText)
+{
+    struct escapeCase {
+        const char* input;
+        const char* latex;
+        const char* palmTable;  // null: as written
+    };
+    const escapeCase cases[] = {
+        {"a\\[b\\]c", "a{esc:\\[}b{esc:\\]}c", "a{esc:\\[}b{esc:\\]}c"},
+        {"\\_x\\_ y", "{esc:\\_}x{esc:\\_} y", "{esc:\\_}x{esc:\\_} y"},
+        {"\\\\_x_", "{esc:\\\\}{i+:_}x{i-:_}", "{esc:\\\\}_x_"},
+        {"\\\\[ab]", "{esc:\\\\}{n+1:[}ab{n-1:]}", "{esc:\\\\}[ab]"},
+        {"\\\\\\", "{esc:\\\\}\\", "{esc:\\\\}\\"},
+        // The blanks before an escaped bracket stay text.
+        {"x  \\[ab", "x  {esc:\\[}ab", "x  {esc:\\[}ab"},
+        // Escapes inside a note and inside italics.
+        {"[a \\] b] _c\\_d_", "{n+1:[}a {esc:\\]} b{n-1:]} {i+:_}c{esc:\\_}d{i-:_}", "[a {esc:\\]} b] _c{esc:\\_}d_"},
+        // Other bytes after a backslash, and mathematics, as without escapes.
+        {"\\x \\( a\\_b\\\\ \\) \\", "\\x {m+:\\(} a\\_b\\\\ {m-:\\)} \\", "\\x \\( a{esc:\\_}b{esc:\\\\} \\) \\"},
+        {"\\\\(a\\)", "{esc:\\\\}(a\\)", "{esc:\\\\}(a\\)"},
+    };
+    for (const escapeCase& c : cases) {
+        inlineScanner latex(latexInlineRules(false)), table(palmTableInlineRules(false));
+        latex.setEscapes(true);
+        table.setEscapes(true);
+        EXPECT_EQ(render(latex, c.input), c.latex) << c.input;
+        EXPECT_EQ(render(table, c.input), c.palmTable ? c.palmTable : c.input) << c.input;
+        // No Escaped token without the declaration.
+        EXPECT_EQ(render(latexInlineRules(false), c.input).find("{esc:"), std::string::npos) << c.input;
+    }
+
+    // The switch stays as the rows change; the state carries over it.
+    inlineScanner scanner(palmInlineRules(false));
+    EXPECT_EQ(render(scanner, "_\\_"), "{i+:_}\\{i-:_}");
+    scanner.setEscapes(true);
+    scanner.setRules(palmTableInlineRules(false));
+    scanner.setRules(palmInlineRules(false));
+    EXPECT_TRUE(scanner.escapes());
+    EXPECT_EQ(render(scanner, "\\_a_"), "{esc:\\_}a{i+:_}");
+}
+
+TEST(inlineScannerEscapes, droppingEscapesForTextShownAsItStands)
+{
+    const char* line = "a\\[b\\]\\\\c\\_\\x_\\";
+    inlineScanner scanner(htmlInlineRules(false));
+    std::string text = line;
+    scanner.dropEscapes(text);
+    EXPECT_EQ(text, line);
+    scanner.setEscapes(true);
+    scanner.dropEscapes(text);
+    EXPECT_EQ(text, "a[b]\\c_\\x_\\");
+    text = "\\\\\\[";
+    scanner.dropEscapes(text);
+    EXPECT_EQ(text, "\\[");
+}
+
 // What a format does around its own markup: forgetting open notes returns
 // the text's italics and quotes where notes have their own, and a new
 // passage starts its quotes afresh.
@@ -239,37 +301,40 @@ TEST(inlineScannerParts, partsGiveTheTokensOfTheWholeLine)
                                 htmlInlineRules(true),     palmInlineRules(false), palmInlineRules(true),
                                 palmTableInlineRules(true)};
     std::vector<inlineToken> whole, part;
-    for (const inlineRules& rules : rows) {
-        for (const std::vector<std::string>& lines : texts) {
-            for (std::size_t limit = 1; limit <= 5; limit++) {
-                inlineScanner a(rules), b(rules);
-                for (const std::string& line : lines) {
-                    a.scan(line, whole);
-                    std::vector<inlineToken> joined;
-                    std::size_t from = 0;
-                    do {
-                        const std::size_t next = b.scanPart(line, from, part, limit);
-                        ASSERT_TRUE(next > from || (next == line.size() && part.empty()));
-                        ASSERT_LE(part.size(), limit + 1);
-                        joined.insert(joined.end(), part.begin(), part.end());
-                        from = next;
-                    } while (from < line.size());
-                    ASSERT_EQ(joined.size(), whole.size()) << "limit " << limit << ": \"" << line << "\"";
-                    for (std::size_t k = 0; k < whole.size(); k++) {
-                        EXPECT_EQ(joined[k].kind, whole[k].kind) << "limit " << limit << ": \"" << line << "\"";
-                        EXPECT_EQ(joined[k].begin, whole[k].begin);
-                        EXPECT_EQ(joined[k].end, whole[k].end);
-                        EXPECT_EQ(joined[k].depth, whole[k].depth);
-                        EXPECT_EQ(joined[k].noteItalicOpen, whole[k].noteItalicOpen);
+    for (const bool escaping : {false, true})
+        for (const inlineRules& rules : rows) {
+            for (const std::vector<std::string>& lines : texts) {
+                for (std::size_t limit = 1; limit <= 5; limit++) {
+                    inlineScanner a(rules), b(rules);
+                    a.setEscapes(escaping);
+                    b.setEscapes(escaping);
+                    for (const std::string& line : lines) {
+                        a.scan(line, whole);
+                        std::vector<inlineToken> joined;
+                        std::size_t from = 0;
+                        do {
+                            const std::size_t next = b.scanPart(line, from, part, limit);
+                            ASSERT_TRUE(next > from || (next == line.size() && part.empty()));
+                            ASSERT_LE(part.size(), limit + 1);
+                            joined.insert(joined.end(), part.begin(), part.end());
+                            from = next;
+                        } while (from < line.size());
+                        ASSERT_EQ(joined.size(), whole.size()) << "limit " << limit << ": \"" << line << "\"";
+                        for (std::size_t k = 0; k < whole.size(); k++) {
+                            EXPECT_EQ(joined[k].kind, whole[k].kind) << "limit " << limit << ": \"" << line << "\"";
+                            EXPECT_EQ(joined[k].begin, whole[k].begin);
+                            EXPECT_EQ(joined[k].end, whole[k].end);
+                            EXPECT_EQ(joined[k].depth, whole[k].depth);
+                            EXPECT_EQ(joined[k].noteItalicOpen, whole[k].noteItalicOpen);
+                        }
+                        EXPECT_EQ(a.italic(), b.italic());
+                        EXPECT_EQ(a.math(), b.math());
+                        EXPECT_EQ(a.noteDepth(), b.noteDepth());
+                        EXPECT_EQ(a.quoteOpen(), b.quoteOpen());
                     }
-                    EXPECT_EQ(a.italic(), b.italic());
-                    EXPECT_EQ(a.math(), b.math());
-                    EXPECT_EQ(a.noteDepth(), b.noteDepth());
-                    EXPECT_EQ(a.quoteOpen(), b.quoteOpen());
                 }
             }
         }
-    }
 }
 
 // A plain run comes marked verbatim exactly when none of its bytes is one
@@ -325,28 +390,31 @@ TEST(inlineScannerParts, readingInBlocksGivesTheTokensOfReadingByBytes)
     for (bool& c : copied) c = true;
     std::mt19937 random(5);
     std::vector<inlineToken> blocks, bytes;
-    for (const inlineRules& rules : rows) {
-        inlineScanner byBlocks(rules), byBytes(rules);
-        byBytes.setCopiedBytes(copied, copied);
-        for (int t = 0; t < 3000; t++) {
-            std::string line;
-            for (std::size_t k = random() % 56; k > 0; k--)
-                line += random() % 3 == 0 ? alphabet[random() % alphabet.size()] : 'x';
-            byBlocks.scan(line, blocks);
-            byBytes.scan(line, bytes);
-            ASSERT_EQ(blocks.size(), bytes.size()) << "\"" << line << "\"";
-            for (std::size_t k = 0; k < blocks.size(); k++) {
-                EXPECT_EQ(blocks[k].kind, bytes[k].kind) << "\"" << line << "\"";
-                EXPECT_EQ(blocks[k].begin, bytes[k].begin);
-                EXPECT_EQ(blocks[k].end, bytes[k].end);
-                EXPECT_EQ(blocks[k].depth, bytes[k].depth);
-                EXPECT_FALSE(blocks[k].verbatim);
+    for (const bool escaping : {false, true})
+        for (const inlineRules& rules : rows) {
+            inlineScanner byBlocks(rules), byBytes(rules);
+            byBytes.setCopiedBytes(copied, copied);
+            byBlocks.setEscapes(escaping);
+            byBytes.setEscapes(escaping);
+            for (int t = 0; t < 3000; t++) {
+                std::string line;
+                for (std::size_t k = random() % 56; k > 0; k--)
+                    line += random() % 3 == 0 ? alphabet[random() % alphabet.size()] : 'x';
+                byBlocks.scan(line, blocks);
+                byBytes.scan(line, bytes);
+                ASSERT_EQ(blocks.size(), bytes.size()) << "\"" << line << "\"";
+                for (std::size_t k = 0; k < blocks.size(); k++) {
+                    EXPECT_EQ(blocks[k].kind, bytes[k].kind) << "\"" << line << "\"";
+                    EXPECT_EQ(blocks[k].begin, bytes[k].begin);
+                    EXPECT_EQ(blocks[k].end, bytes[k].end);
+                    EXPECT_EQ(blocks[k].depth, bytes[k].depth);
+                    EXPECT_FALSE(blocks[k].verbatim);
+                }
+                EXPECT_EQ(byBlocks.math(), byBytes.math());
+                EXPECT_EQ(byBlocks.italic(), byBytes.italic());
+                EXPECT_EQ(byBlocks.noteDepth(), byBytes.noteDepth());
             }
-            EXPECT_EQ(byBlocks.math(), byBytes.math());
-            EXPECT_EQ(byBlocks.italic(), byBytes.italic());
-            EXPECT_EQ(byBlocks.noteDepth(), byBytes.noteDepth());
         }
-    }
 }
 
 }  // namespace
