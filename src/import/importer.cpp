@@ -319,7 +319,8 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
         if (author.empty()) author = bodyAuthor;
     }
     const std::size_t takenFromBody = report.droppedLines.size();
-    dropRepeats(blocks, titlePageEnd(blocks, sections, pattern.get()), repeatKeys(title, author), report.droppedLines);
+    dropRepeats(blocks, titlePageEnd(blocks, sections, pattern.get()), repeatKeys(title, author), report.droppedLines,
+                authorKeys(author));
     counter.add(ruleRepeatedTitle, report.droppedLines.size() - takenFromBody);
     report.title = joinedWords(title);
     report.author = joinedWords(author);

@@ -150,6 +150,23 @@ TEST(importTitle, theLongestRepeatWinsAndOnlyBeforeTheLimit)
     EXPECT_EQ(body.size(), 2u);
 }
 
+TEST(importTitle, theAuthorAloneIsKeptAwayFromTheTitleAndInsideASentence)
+{
+    // The signature under a preface, and the author's name inside a
+    // copyright notice, are no repeats of the title page.
+    std::vector<block> body = blocksOf({"  SONGS OF THE WAR", "", "  BY", "  GEORGE W. CLARK", "",
+                                        "Entered according to Act of Congress, in the year 1870, by",
+                                        "GEORGE W. CLARK,", "in the Office of the Librarian.", "", "PREFACE", "",
+                                        "These songs were gathered over the years.", "", "GEORGE W. CLARK."});
+    const lines title{"Songs of the War"}, author{"George W. Clark"};
+    std::vector<std::size_t> dropped;
+    dropRepeats(body, body.size(), repeatKeys(title, author), dropped, authorKeys(author));
+    EXPECT_EQ(dropped, (std::vector<std::size_t>{0, 2, 3}));
+    ASSERT_EQ(body.size(), 4u);
+    EXPECT_EQ(body[0][1].text, "GEORGE W. CLARK,");
+    EXPECT_EQ(body[3].front().text, "GEORGE W. CLARK.");
+}
+
 TEST(importTitle, withoutAHeaderTheFirstCentredLinesAreTheTitle)
 {
     std::vector<block> body = blocksOf({"Some words first.", "", "                            A LITTLE BOOK", "",
