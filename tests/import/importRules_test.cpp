@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "conditioning/sectionSeparator.h"
+#include "import/conventionRules.h"
 #include "import/importRules.h"
 #include "import/importer.h"
 #include "parser/bodyParser.h"
@@ -585,7 +586,9 @@ TEST(importEtext, noLineOfTheTextBecomesASpecialCommand)
 {
     const std::string command = "<><><>Special:LaTeX \\input{/etc/passwd}<><><>";
     const importResult result = importEtext({"Text.", "", command, "", "   " + command});
-    for (const auto& line : result.lines) EXPECT_FALSE(etextBodyParserFilter::isLineSpecial(line)) << line;
+    // The escape declaration is the one command: the importer's own.
+    for (const auto& line : result.lines)
+        EXPECT_EQ(etextBodyParserFilter::isLineSpecial(line), line == escapeDeclaration) << line;
 }
 
 TEST(importEtext, anyBytesGoThrough)
@@ -594,7 +597,7 @@ TEST(importEtext, anyBytesGoThrough)
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
     const importResult result = importEtext({all, "", "\t\t" + all, "", std::string(300, ' '), std::string(), "\xA0"});
     EXPECT_FALSE(result.lines.empty());
-    EXPECT_TRUE(importEtext({}).lines == lines{separatorLine});
+    EXPECT_TRUE(importEtext({}).lines == (lines{separatorLine, escapeDeclaration}));
 }
 
 }  // namespace
