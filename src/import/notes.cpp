@@ -169,10 +169,13 @@ std::size_t symbolReference(const std::string& text, std::size_t i)
 
 void findReferences(const std::string& text, place at, std::vector<reference>& found)
 {
+    // A mark that opens a line stands for itself or opens a note: a
+    // reference follows its word.
+    const std::size_t first = text.find_first_not_of(' ');
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '[') {
             const std::string mark = bracketMark(text, i);
-            if (mark.empty()) continue;
+            if (mark.empty() || i == first) continue;
             found.push_back({at, i, i + mark.size() + 2, mark, false});
             i += mark.size() + 1;
         } else if (isSymbolMark(text[i])) {
@@ -235,8 +238,10 @@ std::string paragraphNoteMark(const std::string& content, std::size_t& opening, 
     std::string mark = bracketMark(content, 0);
     if (!mark.empty()) {
         opening = mark.size() + 2;
-        // A mark alone on its line is no note.
-        return content.find_first_not_of(' ', opening) == std::string::npos ? std::string() : mark;
+        // A mark alone on its line is no note, nor is one explained in a
+        // key of signs ("[1]  = Whole-note").
+        const std::size_t text = content.find_first_not_of(' ', opening);
+        return text == std::string::npos || content[text] == '=' ? std::string() : mark;
     }
     if (content.empty() || !isSymbolMark(content[0])) return std::string();
     std::size_t run = 0;
@@ -468,6 +473,42 @@ void centreCaption(unit& u, std::size_t width)
     u.lines = centredLines;
 }
 
+// Prose and quotations that a note made longer, wrapped again, so that
+// the layout still reads them as prose and quotations: a long line among
+// short ones would read as verse.
+block rewrapped(const block& lines, const std::vector<bool>& lengthened,
+                const std::vector<std::pair<std::size_t, runLayout>>& runs)
+{
+    block result;
+    std::size_t first = 0;
+    for (const auto& run : runs) {
+        const auto begin = lines.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = begin + static_cast<std::ptrdiff_t>(run.first);
+        const bool prose = run.second == runLayout::Text || run.second == runLayout::Quotation;
+        const bool longer =
+            std::any_of(lengthened.begin() + static_cast<std::ptrdiff_t>(first),
+                        lengthened.begin() + static_cast<std::ptrdiff_t>(first + run.first), [](bool b) { return b; });
+        if (!prose || !longer) {
+            result.insert(result.end(), begin, end);
+        } else {
+            std::vector<std::string> contents;
+            std::size_t indent = std::string::npos;
+            for (auto line = begin; line != end; ++line) {
+                contents.push_back(line->text);
+                indent = std::min(indent, indentOf(line->text));
+            }
+            const bool quotation = run.second == runLayout::Quotation;
+            const std::vector<std::string> wrappedLines = wrapped(contents, quotation ? quotationWidth : textWidth,
+                                                                  quotation ? std::string(indent, ' ') : std::string());
+            for (std::size_t i = 0; i < wrappedLines.size(); ++i)
+                result.push_back(
+                    {wrappedLines[i], (begin + static_cast<std::ptrdiff_t>(std::min(i, run.first - 1)))->raw});
+        }
+        first += run.first;
+    }
+    return result;
+}
+
 }  // namespace
 
 void translateConventions(std::vector<unit>& units, std::size_t width, conventionFindings& findings)
@@ -540,13 +581,28 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
 
     for (std::size_t u = 0; u < units.size(); ++u) {
         const bool caption = isCaption(units[u]);
-        layOutSlots(units[u], inserts[u]);
-        if (units[u].kind != unit::Heading) {
-            block kept;
-            for (std::size_t s = 0; s < units[u].lines.size(); ++s)
-                if (!gone[u][s]) kept.push_back(units[u].lines[s]);
-            units[u].lines = kept;
+        if (units[u].kind == unit::Heading) {
+            layOutSlots(units[u], inserts[u]);
+            continue;
         }
+        // The runs of the paragraph as the layout will read them, told from
+        // its lines before the notes lengthen some of them.
+        block kept;
+        std::vector<bool> lengthened;
+        for (std::size_t s = 0; s < units[u].lines.size(); ++s) {
+            if (gone[u][s]) continue;
+            kept.push_back(units[u].lines[s]);
+            lengthened.push_back(std::any_of(inserts[u].begin(), inserts[u].end(),
+                                             [&](const auto& in) { return in.first->at.slot == s; }));
+        }
+        std::vector<std::pair<std::size_t, runLayout>> runs;
+        if (!inserts[u].empty() && !kept.empty() && !isTableBlock(kept))
+            for (const auto& run : splitRuns(kept)) runs.push_back({run.size(), classifyRun(run, width)});
+        layOutSlots(units[u], inserts[u]);
+        kept.clear();
+        for (std::size_t s = 0; s < units[u].lines.size(); ++s)
+            if (!gone[u][s]) kept.push_back(units[u].lines[s]);
+        units[u].lines = runs.empty() ? kept : rewrapped(kept, lengthened, runs);
         if (caption && !units[u].lines.empty()) {
             centreCaption(units[u], width);
             ++findings.illustrations;
