@@ -21,6 +21,7 @@ constexpr std::size_t longestMark = 3;
 // A "[Footnote ...]" note spans this many paragraphs at most; one that does
 // not close by then is text.
 constexpr std::size_t longestNote = 12;
+constexpr std::size_t longestNoteLines = 150;
 // The label of a "[Footnote 12:" note stands this close to its start.
 constexpr std::size_t labelReach = 16;
 // Captions are centred lines of this width at most, narrower on a narrow
@@ -116,6 +117,17 @@ std::vector<std::string*> slotsOf(unit& u)
     return slots;
 }
 
+std::size_t slotCount(const unit& u)
+{
+    return u.kind == unit::Heading ? 1 + u.name.size() : u.lines.size();
+}
+
+std::string& slotText(unit& u, std::size_t slot)
+{
+    if (u.kind == unit::Heading) return slot == 0 ? u.number : u.name[slot - 1];
+    return u.lines[slot].text;
+}
+
 std::size_t rawOf(const unit& u, std::size_t slot)
 {
     if (u.lines.empty()) return 0;
@@ -192,11 +204,12 @@ void findReferences(const std::string& text, place at, std::vector<reference>& f
 bool closingBracket(std::vector<unit>& units, place open, std::size_t from, place& found, std::size_t& end)
 {
     int depth = 0;
+    std::size_t lines = 0;
     for (std::size_t u = open.unit; u < units.size() && u < open.unit + longestNote; ++u) {
         if (units[u].kind != unit::Paragraph) return false;
-        const std::vector<std::string*> slots = slotsOf(units[u]);
-        for (std::size_t s = u == open.unit ? open.slot : 0; s < slots.size(); ++s) {
-            const std::string& text = *slots[s];
+        for (std::size_t s = u == open.unit ? open.slot : 0; s < slotCount(units[u]); ++s) {
+            if (++lines > longestNoteLines) return false;
+            const std::string& text = slotText(units[u], s);
             for (std::size_t i = u == open.unit && s == open.slot ? from : 0; i < text.size(); ++i) {
                 if (text[i] == '[') ++depth;
                 if (text[i] == ']' && --depth == 0) {
@@ -216,11 +229,10 @@ std::string noteText(std::vector<unit>& units, place first, place last, std::siz
 {
     std::vector<std::string> parts;
     for (std::size_t u = first.unit; u <= last.unit; ++u) {
-        const std::vector<std::string*> slots = slotsOf(units[u]);
         const std::size_t from = u == first.unit ? first.slot : 0;
-        const std::size_t to = u == last.unit ? last.slot : slots.size() - 1;
+        const std::size_t to = u == last.unit ? last.slot : slotCount(units[u]) - 1;
         for (std::size_t s = from; s <= to; ++s) {
-            std::string text = *slots[s];
+            std::string text = slotText(units[u], s);
             if (u == last.unit && s == last.slot && end != std::string::npos) text.resize(end);
             text = contentOf(text);
             if (u == first.unit && s == first.slot) text = text.substr(std::min(skip, text.size()));
@@ -299,10 +311,9 @@ std::vector<note> findNotes(std::vector<unit>& units)
                     if (n.last.unit != u) {
                         u = n.last.unit;
                         // The rest of that paragraph is read on from there.
-                        const std::vector<std::string*> rest = slotsOf(units[u]);
-                        const std::string& last = *rest[n.last.slot];
+                        const std::string& last = slotText(units[u], n.last.slot);
                         if (last.find_first_not_of(' ', end) != std::string::npos) textSince = true;
-                        for (std::size_t k = n.last.slot + 1; k < rest.size(); ++k) textSince = true;
+                        if (n.last.slot + 1 < slotCount(units[u])) textSince = true;
                         break;
                     }
                     s = n.last.slot;
@@ -409,17 +420,17 @@ void layOutSlots(unit& u, const std::vector<std::pair<const reference*, std::str
         flat += *slot;
     }
     const std::vector<bool> marks = italicMarks(flat);
+    // INSERTS come in the order of their references.
+    auto insert = inserts.begin();
     for (std::size_t s = 0; s < slots.size(); ++s) {
         const std::string& text = *slots[s];
         std::string out;
         out.reserve(text.size() + text.size() / 8);
         for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto insert = std::find_if(inserts.begin(), inserts.end(), [&](const auto& in) {
-                return in.first->at.slot == s && in.first->begin == i;
-            });
-            if (insert != inserts.end()) {
+            if (insert != inserts.end() && insert->first->at.slot == s && insert->first->begin == i) {
                 out += insert->second;
                 i = insert->first->end - 1;
+                ++insert;
                 continue;
             }
             const char c = text[i];
@@ -517,7 +528,7 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
 
     // References outside the notes.
     std::vector<std::vector<bool>> inNote(units.size());
-    for (std::size_t u = 0; u < units.size(); ++u) inNote[u].assign(slotsOf(units[u]).size(), false);
+    for (std::size_t u = 0; u < units.size(); ++u) inNote[u].assign(slotCount(units[u]), false);
     for (const auto& n : notes)
         for (std::size_t u = n.first.unit; u <= n.last.unit; ++u)
             for (std::size_t s = u == n.first.unit ? n.first.slot : 0;
@@ -525,9 +536,8 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
                 inNote[u][s] = true;
     std::vector<reference> references;
     for (std::size_t u = 0; u < units.size(); ++u) {
-        const std::vector<std::string*> slots = slotsOf(units[u]);
-        for (std::size_t s = 0; s < slots.size(); ++s)
-            if (!inNote[u][s]) findReferences(*slots[s], {u, s}, references);
+        for (std::size_t s = 0; s < slotCount(units[u]); ++s)
+            if (!inNote[u][s]) findReferences(slotText(units[u], s), {u, s}, references);
     }
     pairNotes(notes, references);
 
@@ -545,9 +555,9 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
     }
     for (const auto& ref : references) {
         if (ref.taken || !kinds[static_cast<int>(kindOf(ref.label))]) continue;
-        const std::vector<std::string*> slots = slotsOf(units[ref.at.unit]);
         findings.referencesWithoutNote.push_back(
-            {rawOf(units[ref.at.unit], ref.at.slot), slots[ref.at.slot]->substr(ref.begin, ref.end - ref.begin)});
+            {rawOf(units[ref.at.unit], ref.at.slot),
+             slotText(units[ref.at.unit], ref.at.slot).substr(ref.begin, ref.end - ref.begin)});
     }
 
     // Each note's text in its reference's place.
@@ -561,11 +571,16 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
         const bool blank = (firstWord == std::string::npos ? text.size() : firstWord) < 2;
         inserts[n.taken->at.unit].push_back({n.taken, (blank ? " [" : "[") + text + "]"});
     }
+    for (auto& unitInserts : inserts)
+        std::sort(unitInserts.begin(), unitInserts.end(), [](const auto& a, const auto& b) {
+            return a.first->at.slot != b.first->at.slot ? a.first->at.slot < b.first->at.slot
+                                                        : a.first->begin < b.first->begin;
+        });
 
     // The notes' own lines go; what follows a note's closing bracket on
     // its last line stays.
     std::vector<std::vector<bool>> gone(units.size());
-    for (std::size_t u = 0; u < units.size(); ++u) gone[u].assign(slotsOf(units[u]).size(), false);
+    for (std::size_t u = 0; u < units.size(); ++u) gone[u].assign(slotCount(units[u]), false);
     for (const auto& n : notes) {
         if (!n.taken) continue;
         for (std::size_t u = n.first.unit; u <= n.last.unit; ++u)
@@ -573,7 +588,7 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
                  s < gone[u].size() && (u < n.last.unit || s <= n.last.slot); ++s)
                 gone[u][s] = true;
         if (n.end == std::string::npos) continue;
-        std::string& last = *slotsOf(units[n.last.unit])[n.last.slot];
+        std::string& last = slotText(units[n.last.unit], n.last.slot);
         if (last.find_first_not_of(' ', n.end) == std::string::npos) continue;
         last = std::string(indentOf(last), ' ') + contentOf(last.substr(n.end));
         gone[n.last.unit][n.last.slot] = false;
@@ -587,13 +602,14 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
         }
         // The runs of the paragraph as the layout will read them, told from
         // its lines before the notes lengthen some of them.
+        std::vector<bool> noted(units[u].lines.size(), false);
+        for (const auto& in : inserts[u]) noted[in.first->at.slot] = true;
         block kept;
         std::vector<bool> lengthened;
         for (std::size_t s = 0; s < units[u].lines.size(); ++s) {
             if (gone[u][s]) continue;
             kept.push_back(units[u].lines[s]);
-            lengthened.push_back(std::any_of(inserts[u].begin(), inserts[u].end(),
-                                             [&](const auto& in) { return in.first->at.slot == s; }));
+            lengthened.push_back(noted[s]);
         }
         std::vector<std::pair<std::size_t, runLayout>> runs;
         if (!inserts[u].empty() && !kept.empty() && !isTableBlock(kept))
