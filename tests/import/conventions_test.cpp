@@ -78,6 +78,18 @@ const bookCase bookCases[] = {
      2,
      0,
      0},
+    {"prose that a long note lengthens stays prose",
+     {"The keeper climbed the stair at dusk and lit the great lamp, as his",
+      "father had done before him,[1] and watched the sea until the dawn came",
+      "up grey over the rocks of the northern shore.", "",
+      "[Footnote 1: His father kept the light from the year of the great storm until he died.]"},
+     "The keeper climbed the stair at dusk and lit the great lamp, as his\n"
+     "father had done before him,[His father kept the light from the year of\n"
+     "the great storm until he died.] and watched the sea until the dawn\n"
+     "came up grey over the rocks of the northern shore.\n",
+     1,
+     0,
+     0},
     {"a note whose first word is one letter opens after a blank",
      {"The gin* was new.", "", "* A machine of this kind."},
      "The gin [A machine of this kind.] was new.\n",
