@@ -60,6 +60,8 @@ std::vector<bool> italicMarks(const std::string& text)
         // "air_1" and "d_{te}" are names and subscripts, not italics.
         if (i > 0 && alphanumericAt(text, i - 1) && alphanumericAt(text, i + 1)) continue;
         if (hasAfter && text[i + 1] == '{') continue;
+        // A row of underscores is a line to write on.
+        if ((hasBefore && text[i - 1] == '_') || (hasAfter && text[i + 1] == '_')) continue;
         if (open < text.size() && hasBefore) {
             marks[open] = true;
             marks[i] = true;

@@ -167,6 +167,7 @@ TEST(importConventions, underscoresAndBackslashes)
         {"=bold= stays", "=bold= stays"},
         {"\\relative c' { c4 }", "\\\\relative c' { c4 }"},
         {"_one_ and _two", "_one_ and \\_two"},
+        {"Name: _____ and __x__", "Name: \\_\\_\\_\\_\\_ and \\_\\_x\\_\\_"},
     };
     for (const auto& c : cases) EXPECT_EQ(laidOutText(c.text), c.laidOut) << c.text;
 }

@@ -92,7 +92,7 @@ def italic_marks(text):
             continue
         before = text[i - 1] if i > 0 else ' '
         after = text[i + 1] if i + 1 < len(text) else ' '
-        if before.isalnum() and after.isalnum() or after == '{':
+        if before.isalnum() and after.isalnum() or after in '{_' or before == '_':
             continue
         if pending is not None and not before.isspace():
             marks.update((pending, i))
