@@ -612,7 +612,7 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
             lengthened.push_back(noted[s]);
         }
         std::vector<std::pair<std::size_t, runLayout>> runs;
-        if (!inserts[u].empty() && !kept.empty() && !isTableBlock(kept))
+        if (units[u].kind == unit::Paragraph && !inserts[u].empty() && !kept.empty() && !isTableBlock(kept))
             for (const auto& run : splitRuns(kept)) runs.push_back({run.size(), classifyRun(run, width)});
         layOutSlots(units[u], inserts[u]);
         kept.clear();
