@@ -111,10 +111,14 @@ bool isCentredRun(const block& run, std::size_t width);
 // The normalized forms that a line or a run of lines must equal to repeat
 // the title or the author ("by" and the author's name counts as one).
 std::vector<std::string> repeatKeys(const std::vector<std::string>& title, const std::vector<std::string>& author);
+// The keys among them that spell out the author alone.
+std::vector<std::string> authorKeys(const std::vector<std::string>& author);
 // Drops, from the blocks before LIMIT, every run of short lines that spells
-// out one of KEYS; appends the raw indices of the dropped lines to DROPPED.
+// out one of KEYS and opens or closes its block; appends the raw indices of
+// the dropped lines to DROPPED. A run that spells one of AUTHORONLY is
+// dropped only within a few lines of a dropped title.
 void dropRepeats(std::vector<block>& blocks, std::size_t limit, const std::vector<std::string>& keys,
-                 std::vector<std::size_t>& dropped);
+                 std::vector<std::size_t>& dropped, const std::vector<std::string>& authorOnly = {});
 // Without a header: the first centred block before LIMIT is the title, and
 // a centred "by ..." block after it the author; failing that, a first block
 // of short lines followed by a "by ..." line. The blocks taken are removed.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <regex>
 
+#include "import/conventionRules.h"
 #include "import/importRules.h"
 #include "parser/lineLayout.h"
 
@@ -255,6 +256,10 @@ std::vector<std::string> importReport::describe() const
                     " lines; epilogue: " + std::to_string(epilogueLines) + " lines");
     for (const auto& count : rules)
         if (count.lines > 0) lines.push_back("  " + count.rule + ": " + std::to_string(count.lines) + " lines");
+    if (notesMoved > 0 || !referencesWithoutNote.empty() || !notesWithoutReference.empty())
+        lines.push_back("Footnotes: " + std::to_string(notesMoved) + " moved to their references");
+    for (const auto& mark : referencesWithoutNote) lines.push_back("  reference without a note, kept as text: " + mark);
+    for (const auto& mark : notesWithoutReference) lines.push_back("  note without a reference, kept as text: " + mark);
     return lines;
 }
 
@@ -319,7 +324,8 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
         if (author.empty()) author = bodyAuthor;
     }
     const std::size_t takenFromBody = report.droppedLines.size();
-    dropRepeats(blocks, titlePageEnd(blocks, sections, pattern.get()), repeatKeys(title, author), report.droppedLines);
+    dropRepeats(blocks, titlePageEnd(blocks, sections, pattern.get()), repeatKeys(title, author), report.droppedLines,
+                authorKeys(author));
     counter.add(ruleRepeatedTitle, report.droppedLines.size() - takenFromBody);
     report.title = joinedWords(title);
     report.author = joinedWords(author);
@@ -337,6 +343,16 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
         units.front().number.clear();
     }
 
+    // Footnotes to their references; brackets, underscores and backslashes
+    // that are text escaped.
+    conventionFindings conventions;
+    translateConventions(units, width, conventions);
+    report.notesMoved = conventions.notesMoved;
+    for (const auto& mark : conventions.referencesWithoutNote)
+        report.referencesWithoutNote.push_back(describedMark(mark));
+    for (const auto& mark : conventions.notesWithoutReference)
+        report.notesWithoutReference.push_back(describedMark(mark));
+
     // Paragraphs.
     std::vector<chunk> chunks = layOutUnits(units, width, report, counter);
     if (authorless && !chunks.empty() && chunks.front().layout == runLayout::Centred &&
@@ -347,7 +363,8 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
     std::vector<std::string>& out = result.lines;
     for (std::size_t i = 0; i < sections.bodyBegin; ++i) out.push_back(guarded(lines[i]));
     out.push_back(separatorLine);
-    const std::vector<std::string> titlePage = titleLines(title, author);
+    out.push_back(escapeDeclaration);
+    const std::vector<std::string> titlePage = titleLines(escapedLines(title), escapedLines(author));
     counter.add(ruleTitleAuthor, titlePage.size());
     out.insert(out.end(), titlePage.begin(), titlePage.end());
     bool first = titlePage.empty();

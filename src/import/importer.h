@@ -44,6 +44,11 @@ struct importReport {
     // Indices (0-based, into the raw lines) of body lines left out because
     // they repeat the title or author, or were taken as the title or author.
     std::vector<std::size_t> droppedLines;
+    // Footnotes moved to their references, and the references and notes
+    // that paired with nothing (left as text), as "line N: TEXT".
+    std::size_t notesMoved = 0;
+    std::vector<std::string> referencesWithoutNote;
+    std::vector<std::string> notesWithoutReference;
 
     std::size_t changedBy(const std::string& rule) const;
     // The report for --verbose, one message per line.

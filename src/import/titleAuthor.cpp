@@ -14,6 +14,8 @@ constexpr std::size_t longestTitleLine = 70;
 constexpr std::size_t largestTitleBlock = 6;
 // A repeat spans a few lines at most.
 constexpr std::size_t longestRepeat = 10;
+// The author's name stands within this many lines of the title it goes with.
+constexpr std::size_t authorReach = 4;
 
 bool startsWithBy(const std::string& content)
 {
@@ -35,6 +37,22 @@ void recordDropped(const block& lines, std::vector<std::size_t>& dropped)
 
 }  // namespace
 
+std::vector<std::string> authorKeys(const std::vector<std::string>& author)
+{
+    std::vector<std::string> keys;
+    if (author.empty()) return keys;
+    std::vector<std::string> names{normalized(joinedWords(author))};
+    for (const auto& line : author) names.push_back(normalized(line));
+    for (const auto& a : names) {
+        keys.push_back(a);
+        keys.push_back("by" + a);
+        keys.push_back("par" + a);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
 std::vector<std::string> repeatKeys(const std::vector<std::string>& title, const std::vector<std::string>& author)
 {
     std::vector<std::string> titles, authors, keys;
@@ -51,9 +69,7 @@ std::vector<std::string> repeatKeys(const std::vector<std::string>& title, const
     }
     for (const auto& t : titles) keys.push_back(t);
     for (const auto& a : authors) {
-        keys.push_back(a);
-        keys.push_back("by" + a);
-        keys.push_back("par" + a);
+        for (const auto& k : authorKeys({a})) keys.push_back(k);
         for (const auto& t : titles) keys.push_back(t + "by" + a);
     }
     keys.erase(std::remove_if(keys.begin(), keys.end(), [](const std::string& k) { return k.size() < 3; }), keys.end());
@@ -63,7 +79,7 @@ std::vector<std::string> repeatKeys(const std::vector<std::string>& title, const
 }
 
 void dropRepeats(std::vector<block>& blocks, std::size_t limit, const std::vector<std::string>& keys,
-                 std::vector<std::size_t>& dropped)
+                 std::vector<std::size_t>& dropped, const std::vector<std::string>& authorOnly)
 {
     limit = std::min(limit, blocks.size());
     // The candidate lines in order; lines of one chain follow each other
@@ -71,6 +87,7 @@ void dropRepeats(std::vector<block>& blocks, std::size_t limit, const std::vecto
     struct candidate {
         std::size_t block, line, chain;
         bool drop;
+        bool authorOnly;
     };
     std::vector<candidate> lines;
     std::size_t chain = 0;
@@ -84,26 +101,49 @@ void dropRepeats(std::vector<block>& blocks, std::size_t limit, const std::vecto
                 ++chain;
                 continue;
             }
-            lines.push_back({b, l, chain, false});
+            lines.push_back({b, l, chain, false, false});
         }
     }
     auto text = [&](std::size_t i) -> const std::string& { return blocks[lines[i].block][lines[i].line].text; };
     for (std::size_t s = 0; s < lines.size(); ++s) {
-        std::string spelled;
+        std::string spelled, longestSpelled;
         std::size_t longest = lines.size();
         for (std::size_t e = s; e < lines.size() && e < s + longestRepeat && lines[e].chain == lines[s].chain; ++e) {
             spelled += normalized(text(e));
             if (spelled.empty()) break;
             bool prefix = false;
             for (const auto& key : keys) {
-                if (key == spelled) longest = e;
+                if (key == spelled) {
+                    longest = e;
+                    longestSpelled = spelled;
+                }
                 if (key.size() >= spelled.size() && key.compare(0, spelled.size(), spelled) == 0) prefix = true;
             }
             if (!prefix) break;
         }
         if (longest == lines.size()) continue;
-        for (std::size_t i = s; i <= longest; ++i) lines[i].drop = true;
+        // A repeat stands as lines of its own: it opens or closes its
+        // block, and is no name in the middle of a sentence.
+        const bool opensBlock = lines[s].line == 0;
+        const bool closesBlock = lines[longest].line + 1 == blocks[lines[longest].block].size();
+        if (!opensBlock && !closesBlock) continue;
+        const bool byAuthor = std::find(authorOnly.begin(), authorOnly.end(), longestSpelled) != authorOnly.end();
+        for (std::size_t i = s; i <= longest; ++i) {
+            lines[i].drop = true;
+            lines[i].authorOnly = byAuthor;
+        }
         s = longest;
+    }
+    // The author's name alone repeats the title page only beside the
+    // title: elsewhere it signs a preface or a letter.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].drop || !lines[i].authorOnly) continue;
+        bool besideTitle = false;
+        for (std::size_t j = i > authorReach ? i - authorReach : 0; j < lines.size() && j <= i + authorReach; ++j)
+            if (lines[j].drop && !lines[j].authorOnly && lines[j].chain == lines[i].chain) besideTitle = true;
+        if (!besideTitle)
+            for (std::size_t k = i; k < lines.size() && lines[k].drop && lines[k].authorOnly; ++k)
+                lines[k].drop = false;
     }
     // Remove from the back so that indices stay valid.
     for (std::size_t i = lines.size(); i-- > 0;) {

@@ -59,6 +59,9 @@ def words(lines):
 def title_page(body):
     """The centred lines over the rule of "=" and those below it."""
     title, author, i = [], [], 0
+    # The import's declaration of escapes comes before the title.
+    if body and body[0].startswith(b'<><><>Special:'):
+        i = 1
     while i < len(body) and body[i].startswith(b' ') and body[i].strip() and not TITLE_RULE.match(body[i]):
         title.append(body[i])
         i += 1

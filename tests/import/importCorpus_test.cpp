@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "conditioning/sectionSeparator.h"
+#include "import/conventionRules.h"
 #include "import/importRules.h"
 #include "import/importer.h"
 #include "parser/bodyParser.h"
@@ -48,6 +49,8 @@ std::vector<std::string> bodyOf(const std::vector<std::string>& lines)
     int separators = 0;
     for (const auto& line : lines) {
         if (line == separatorLine && ++separators <= 2) continue;
+        // The declaration of escapes the import writes first.
+        if (separators == 1 && body.empty() && line == escapeDeclaration) continue;
         if (separators == 1) body.push_back(line);
     }
     return body;
@@ -160,31 +163,86 @@ TEST_P(corpusBook, titleAndAuthorAreThoseOfTheLaidOutBook)
     EXPECT_EQ(r.result.report.author, expected.author);
 }
 
+// The words of the laid-out text, those of its notes set apart: escaped
+// bytes are text, and a bracket that is not escaped opens or closes a note.
+void addLaidOutWords(const std::string& line, std::vector<std::string>& text, std::vector<std::string>& notes,
+                     int& depth)
+{
+    std::string outside, inside;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\\' && i + 1 < line.size() && std::string("[]_\\").find(line[i + 1]) != std::string::npos) {
+            c = line[++i];
+        } else if (c == '[' || (c == ']' && depth > 0)) {
+            depth += c == '[' ? 1 : -1;
+            c = ' ';
+        }
+        (depth > 0 ? inside : outside) += c;
+        (depth > 0 ? outside : inside) += ' ';
+    }
+    addWords(outside, text);
+    addWords(inside, notes);
+}
+
+// A note's mark, which goes with the note: "Footnote", a number, a letter.
+bool isNoteMark(const std::string& word)
+{
+    if (word == "Footnote" || word == "FOOTNOTE") return true;
+    if (word.size() == 1) return true;
+    return word.find_first_not_of("0123456789") == std::string::npos;
+}
+
 TEST_P(corpusBook, everyWordIsKeptInOrder)
 {
     const bookRun& r = run(GetParam());
     std::vector<bool> dropped(r.raw.size());
     for (std::size_t i : r.result.report.droppedLines) dropped[i] = true;
-    std::vector<std::string> rawWords, outWords;
+    std::vector<std::string> rawWords, outWords, noteWords;
     for (std::size_t i = 0; i < r.raw.size(); ++i)
         if (!dropped[i]) addWords(r.raw[i], rawWords);
-    // Leave out what the import adds: separators, rules, the title page.
+    // Leave out what the import adds: separators, the declaration, rules,
+    // the title page.
     const std::vector<std::string> body = bodyOf(r.result.lines);
     const std::size_t titleLines = titlePageOf(body).lines;
     std::size_t bodyLine = 0;
-    int separators = 0;
+    int separators = 0, depth = 0;
     for (const auto& line : r.result.lines) {
         if (line == separatorLine && separators < 2) {
             ++separators;
             continue;
         }
+        if (separators == 1 && bodyLine == 0 && line == escapeDeclaration) continue;
         if (separators == 1 && bodyLine++ < titleLines) continue;
         const bodyState layout = etextBodyParserFilter::classifyLine(line);
         if (separators == 1 && (layout == bodyState::TitleMark || layout == bodyState::ChapMark)) continue;
-        addWords(line, outWords);
+        if (separators == 1)
+            addLaidOutWords(line, outWords, noteWords, depth);
+        else
+            addWords(line, outWords);
     }
-    ASSERT_EQ(outWords.size(), rawWords.size());
-    for (std::size_t i = 0; i < rawWords.size(); ++i) ASSERT_EQ(outWords[i], rawWords[i]) << "word " << i;
+    if (r.result.report.notesMoved == 0) {
+        ASSERT_TRUE(noteWords.empty());
+        ASSERT_EQ(outWords.size(), rawWords.size());
+        for (std::size_t i = 0; i < rawWords.size(); ++i) ASSERT_EQ(outWords[i], rawWords[i]) << "word " << i;
+        return;
+    }
+    // The text keeps its words in order; the words it lacks there are the
+    // notes' (moved to their references) and the notes' marks.
+    std::map<std::string, int> moved;
+    for (const auto& word : noteWords) ++moved[word];
+    std::size_t next = 0;
+    for (const auto& word : rawWords) {
+        if (next < outWords.size() && outWords[next] == word) {
+            ++next;
+            continue;
+        }
+        if (moved[word] > 0) {
+            --moved[word];
+            continue;
+        }
+        EXPECT_TRUE(isNoteMark(word)) << "lost word: " << word << " before text word " << next;
+    }
+    EXPECT_EQ(next, outWords.size()) << "text word out of order: " << outWords[std::min(next, outWords.size() - 1)];
 }
 
 // The raw paragraphs of full lines, some of them starting with one stray

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "conditioning/sectionSeparator.h"
+#include "import/conventionRules.h"
 #include "import/importRules.h"
 #include "import/importer.h"
 #include "parser/bodyParser.h"
@@ -148,6 +149,23 @@ TEST(importTitle, theLongestRepeatWinsAndOnlyBeforeTheLimit)
     dropRepeats(body, 4, repeatKeys({"Infantry Drill Regulations, United States Army, 1911"}, {}), dropped);
     EXPECT_EQ(dropped, (std::vector<std::size_t>{0, 2, 4}));
     EXPECT_EQ(body.size(), 2u);
+}
+
+TEST(importTitle, theAuthorAloneIsKeptAwayFromTheTitleAndInsideASentence)
+{
+    // The signature under a preface, and the author's name inside a
+    // copyright notice, are no repeats of the title page.
+    std::vector<block> body = blocksOf({"  SONGS OF THE WAR", "", "  BY", "  GEORGE W. CLARK", "",
+                                        "Entered according to Act of Congress, in the year 1870, by",
+                                        "GEORGE W. CLARK,", "in the Office of the Librarian.", "", "PREFACE", "",
+                                        "These songs were gathered over the years.", "", "GEORGE W. CLARK."});
+    const lines title{"Songs of the War"}, author{"George W. Clark"};
+    std::vector<std::size_t> dropped;
+    dropRepeats(body, body.size(), repeatKeys(title, author), dropped, authorKeys(author));
+    EXPECT_EQ(dropped, (std::vector<std::size_t>{0, 2, 3}));
+    ASSERT_EQ(body.size(), 4u);
+    EXPECT_EQ(body[0][1].text, "GEORGE W. CLARK,");
+    EXPECT_EQ(body[3].front().text, "GEORGE W. CLARK.");
 }
 
 TEST(importTitle, withoutAHeaderTheFirstCentredLinesAreTheTitle)
@@ -568,7 +586,9 @@ TEST(importEtext, noLineOfTheTextBecomesASpecialCommand)
 {
     const std::string command = "<><><>Special:LaTeX \\input{/etc/passwd}<><><>";
     const importResult result = importEtext({"Text.", "", command, "", "   " + command});
-    for (const auto& line : result.lines) EXPECT_FALSE(etextBodyParserFilter::isLineSpecial(line)) << line;
+    // The escape declaration is the one command: the importer's own.
+    for (const auto& line : result.lines)
+        EXPECT_EQ(etextBodyParserFilter::isLineSpecial(line), line == escapeDeclaration) << line;
 }
 
 TEST(importEtext, anyBytesGoThrough)
@@ -577,7 +597,7 @@ TEST(importEtext, anyBytesGoThrough)
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
     const importResult result = importEtext({all, "", "\t\t" + all, "", std::string(300, ' '), std::string(), "\xA0"});
     EXPECT_FALSE(result.lines.empty());
-    EXPECT_TRUE(importEtext({}).lines == lines{separatorLine});
+    EXPECT_TRUE(importEtext({}).lines == (lines{separatorLine, escapeDeclaration}));
 }
 
 }  // namespace

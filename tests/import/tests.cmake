@@ -11,3 +11,17 @@ else()
     COMMAND sh -c "echo 'SKIPPED: python3 is not installed; the corpus books were not imported.'; exit 77")
 endif()
 set_tests_properties(import.corpus_books PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
+
+# Every downloaded book of the corpus imported and converted to EPUB, its
+# notes, italics and words against the editor's findings in truth/ (skipped,
+# saying so, where the corpus is absent or this quirn does not yet read the
+# escapes the import writes).
+if(QUIRN_PYTHON3)
+  add_test(NAME import.corpus_conventions
+    COMMAND ${QUIRN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/corpus_conventions.py
+            $<TARGET_FILE:quirn> ${CMAKE_SOURCE_DIR}/../shared/corpus/raw)
+else()
+  add_test(NAME import.corpus_conventions
+    COMMAND sh -c "echo 'SKIPPED: python3 is not installed; the corpus books were not measured.'; exit 77")
+endif()
+set_tests_properties(import.corpus_conventions PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
