@@ -511,13 +511,13 @@ const lines downloaded = {
 TEST(importEtext, aDownloadedBookIsLaidOutToTypeset)
 {
     const importResult result = importEtext(downloaded);
-    EXPECT_EQ(
-        parsedOf(result.lines),
-        (lines{"Begin text", "Title: Three Fables", "Author: A. Writer", "Chap num: CHAPTER I", "Chap name: The Fox",
-               "Text: A fox that had been caught in a trap escaped at last, but had to leave",
-               "Text: its tail behind; and it went about ashamed of the loss of it, until it",
-               "Text: thought of a plan.", "Rag right: The tail is gone,", "Rag right: the fox is sly.",
-               "Chap num: CHAPTER II", "Chap name: The Crow", "Text: A crow sat in a tree.", "End text"}));
+    EXPECT_EQ(parsedOf(result.lines),
+              (lines{"Begin text", "Declarations: <><><>Special:Text escapes<><><>", "Title: Three Fables",
+                     "Author: A. Writer", "Chap num: CHAPTER I", "Chap name: The Fox",
+                     "Text: A fox that had been caught in a trap escaped at last, but had to leave",
+                     "Text: its tail behind; and it went about ashamed of the loss of it, until it",
+                     "Text: thought of a plan.", "Rag right: The tail is gone,", "Rag right: the fox is sly.",
+                     "Chap num: CHAPTER II", "Chap name: The Crow", "Text: A crow sat in a tree.", "End text"}));
     const importReport& report = result.report;
     EXPECT_EQ(report.title, "Three Fables");
     EXPECT_EQ(report.author, "A. Writer");
@@ -548,8 +548,9 @@ TEST(importEtext, withoutMarkersTheWholeTextIsBody)
     ASSERT_FALSE(result.lines.empty());
     EXPECT_EQ(result.lines.front(), separatorLine);
     EXPECT_EQ(std::count(result.lines.begin(), result.lines.end(), separatorLine), 1);
-    EXPECT_EQ(parsedOf(result.lines), (lines{"Begin text", "Title: A LITTLE BOOK", "Author: Nobody",
-                                             "Chap num: Chapter 1", "Chap name", "Text: Some text.", "End text"}));
+    EXPECT_EQ(parsedOf(result.lines),
+              (lines{"Begin text", "Declarations: <><><>Special:Text escapes<><><>", "Title: A LITTLE BOOK",
+                     "Author: Nobody", "Chap num: Chapter 1", "Chap name", "Text: Some text.", "End text"}));
     EXPECT_EQ(result.report.prologueLines, 0u);
     EXPECT_EQ(result.report.epilogueLines, 0u);
 }
@@ -558,8 +559,9 @@ TEST(importEtext, withoutAnAuthorNoCentredLineIsTakenForOne)
 {
     const importResult result = importEtext({"Title: Alone", "*** START OF THE BOOK ***", "CHAPTER I", "",
                                              "                             A centred line", "", "Text."});
-    EXPECT_EQ(parsedOf(result.lines), (lines{"Begin text", "Title: Alone", "Author", "Chap num", "Chap name: CHAPTER I",
-                                             "Centred: A centred line", "Text: Text.", "End text"}));
+    EXPECT_EQ(parsedOf(result.lines),
+              (lines{"Begin text", "Declarations: <><><>Special:Text escapes<><><>", "Title: Alone", "Author",
+                     "Chap num", "Chap name: CHAPTER I", "Centred: A centred line", "Text: Text.", "End text"}));
 }
 
 TEST(importEtext, aHeadingPatternAndItsErrors)
@@ -579,7 +581,9 @@ TEST(importEtext, aLineOfTheTextIsNeverASeparator)
 {
     const importResult result = importEtext({"Text.", "", separatorLine, "", "More text."});
     EXPECT_EQ(std::count(result.lines.begin(), result.lines.end(), separatorLine), 1);
-    EXPECT_EQ(parsedOf(result.lines).size(), 7u);
+    // Beside the text: the frame, the declaration of escapes and the
+    // separator line kept as text.
+    EXPECT_EQ(parsedOf(result.lines).size(), 8u);
 }
 
 TEST(importEtext, noLineOfTheTextBecomesASpecialCommand)

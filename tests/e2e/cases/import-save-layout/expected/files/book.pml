@@ -21,7 +21,7 @@ Keep the lamp, and keep the faith,
 And the sea will spare you from the wraith.
 
 
-She learned it by heart and sang it to the gulls.
+She learned it by heart] and sang it to the gulls.
 
 \x\bCHAPTER II: The Storm\b\x
 
@@ -37,15 +37,9 @@ Midnight     (none seen)           --
 
 
 When morning came the sea was grey and quiet, and every ship on the list had come safe to harbour.
-
-\Q="b2"\q="#f2"[2]\q The village was Saint-Aubin, on the north coast.
 \x\a185 \a178 \a179 \a133\x
 \p\Q="f1"
-\b1.\b  1
+\b1.\b  The village was Saint-Aubin, on the north coast.
 \c\l\q="#b1"<<<\q\l
-\c
-\p\Q="f2"
-\b2.\b  1
-\c\l\q="#b2"<<<\q\l
 \c
 

@@ -37,15 +37,9 @@ Midnight     (none seen)           --
 
 
 When morning came the sea was grey and quiet, and every ship on the list had come safe to harbour.
-
-\Q="b2"\q="#f2"[2]\q The village was Saint-Aubin, on the north coast.
 \x\a185 \a178 \a179 \a133\x
 \p\Q="f1"
-\b1.\b  1
+\b1.\b  The village was Saint-Aubin, on the north coast.
 \c\l\q="#b1"<<<\q\l
-\c
-\p\Q="f2"
-\b2.\b  1
-\c\l\q="#b2"<<<\q\l
 \c
 
