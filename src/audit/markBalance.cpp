@@ -15,7 +15,7 @@ namespace {
 inlineRules pairedMarkRules()
 {
     inlineRules rules = latexInlineRules(false);
-    rules.dashes = rules.ellipses = rules.quotes = false;
+    rules.dashes = rules.ellipses = rules.quotes = rules.singleQuotes = false;
     return rules;
 }
 

@@ -430,6 +430,8 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
             case inlineKind::Ellipsis: both("\xE2\x80\xA6"); break;
             case inlineKind::QuoteOpen: both("\xE2\x80\x9C"); break;
             case inlineKind::QuoteClose: both("\xE2\x80\x9D"); break;
+            case inlineKind::SingleOpen: both("\xE2\x80\x98"); break;
+            case inlineKind::SingleClose: both("\xE2\x80\x99"); break;
             case inlineKind::FrenchSign:
                 both(noBreakSpace);
                 xhtml::appendCharacter(*out, static_cast<unsigned char>(bytes[0]));

@@ -181,6 +181,8 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
             case inlineKind::Ellipsis:
             case inlineKind::QuoteOpen:
             case inlineKind::QuoteClose:
+            case inlineKind::SingleOpen:
+            case inlineKind::SingleClose:
                 // Not conventions of this format: the scanner never sends them.
                 appendQuoted(result, text, token.begin, token.end, false);
                 break;

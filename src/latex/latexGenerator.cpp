@@ -568,6 +568,8 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
             case inlineKind::Ellipsis: writeMarkup("\\ldots\\ ", c, result); break;
             case inlineKind::QuoteOpen: writeMarkup("``", c, result); break;
             case inlineKind::QuoteClose: writeMarkup("''", c, result); break;
+            case inlineKind::SingleOpen: writeMarkup("`", c, result); break;
+            case inlineKind::SingleClose: writeMarkup("'", c, result); break;
             case inlineKind::FrenchSign: {
                 const char sign[2] = {c, '\0'};
                 const std::size_t mark = result.size();

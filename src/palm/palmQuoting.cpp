@@ -196,6 +196,11 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
             case inlineKind::Ellipsis: result += "\\a133"; break;
             case inlineKind::QuoteOpen: result += "\\a147"; break;
             case inlineKind::QuoteClose: result += "\\a148"; break;
+            case inlineKind::SingleOpen:
+            case inlineKind::SingleClose:
+                // Not a convention of this format: the scanner never sends them.
+                quotePlain(text, token.begin, token.end, result);
+                break;
             case inlineKind::FrenchSign: {
                 const unsigned char sign = static_cast<unsigned char>(text[token.begin]);
                 result += "\\a160";

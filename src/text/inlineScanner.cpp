@@ -4,6 +4,7 @@
 
 #include "text/byteBlocks.h"
 #include "text/bytes.h"
+#include "text/singleQuotes.h"
 
 namespace quirn {
 
@@ -31,6 +32,7 @@ inlineRules latexInlineRules(bool french)
 {
     inlineRules rules;
     rules.french = french;
+    rules.singleQuotes = true;
     return rules;
 }
 
@@ -73,6 +75,7 @@ inlineRules epubInlineRules(bool french)
     rules.closingGuillemetIsSign = true;
     rules.openingGuillemet = true;
     rules.noteOwnItalics = true;
+    rules.singleQuotes = true;
     return rules;
 }
 
@@ -141,6 +144,7 @@ void inlineScanner::buildTable()
     if (row.dashes) mark('-', inText);
     if (row.ellipses) mark('.', inText);
     if (row.quotes) mark('"', inText);
+    if (row.singleQuotes) mark('\'', inText);
     if (row.french) {
         for (unsigned char b : {'?', '!', ':', ';'}) mark(b, inText);
         if (row.closingGuillemetIsSign || row.closingGuillemetAfterText) mark(closingGuillemetByte, inText);
@@ -326,6 +330,13 @@ std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std
             if (i + 2 < n && s[i + 1] == '.' && s[i + 2] == '.') {
                 push(inlineKind::Ellipsis, i, i + 3);
                 i += 3;
+                continue;
+            }
+            break;
+        case '\'':
+            if (row.singleQuotes) {
+                push(singleQuotes::opens(line, i) ? inlineKind::SingleOpen : inlineKind::SingleClose, i, i + 1);
+                i++;
                 continue;
             }
             break;

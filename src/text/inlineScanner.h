@@ -30,6 +30,8 @@ enum class inlineKind : unsigned char {
     Ellipsis,       // "..."
     QuoteOpen,      // '"'
     QuoteClose,     // '"'
+    SingleOpen,     // "'" that opens a quotation
+    SingleClose,    // "'" that closes one, or an apostrophe
     FrenchSign,     // "?", "!", ":" or ";" at a clause end; "»" where the format reads it so
     GuillemetOpen,  // "«" before text
     Escaped,        // "\[", "\]", "\_" or "\\" with the escapes on: text[end - 1] as text
@@ -60,6 +62,9 @@ struct inlineRules {
     bool dashes = true;
     bool ellipses = true;
     bool quotes = true;
+    // Single quotes turn by what stands beside them: where the format
+    // shows an opening quote apart from a closing one and an apostrophe.
+    bool singleQuotes = false;
     bool french = false;
     // What may follow a French sign for it to end a clause, besides the end
     // of the line, "»" and ",": any white-space byte, or the blank only.

@@ -28,6 +28,8 @@ const char* code(inlineKind kind)
     case inlineKind::Ellipsis: return "dots";
     case inlineKind::QuoteOpen: return "q+";
     case inlineKind::QuoteClose: return "q-";
+    case inlineKind::SingleOpen: return "s+";
+    case inlineKind::SingleClose: return "s-";
     case inlineKind::FrenchSign: return "fr";
     case inlineKind::GuillemetOpen: return "g+";
     case inlineKind::Escaped: return "esc";
@@ -140,6 +142,9 @@ const rowCase rowCases[] = {
     {true, "\xBBx a\xBBz \xAB", "\xBBx a\xBBz \xAB", nullptr, "\xBBx a{fr:\xBB}z \xAB"},
     {true, "\xAB\f\xAB\x01", "\xAB\f\xAB\x01", "\xAB\f{g+:\xAB}\x01", "\xAB\f{g+:\xAB}\x01"},
     {false, "\xABOui\xBB", "\xABOui\xBB", nullptr, nullptr},
+    // Single quotes turn in LaTeX (and EPUB); HTML and Palm keep them.
+    {false, "'Tis 'a' b's, \\('x'\\)", "{s-:'}Tis {s+:'}a{s-:'} b{s-:'}s, {m+:\\(}'x'{m-:\\)}",
+     "'Tis 'a' b's, {m+:\\(}'x'{m-:\\)}", "'Tis 'a' b's, {m+:\\(}'x'{m-:\\)}"},
     // State carried from line to line.
     {false, "_a\nb_ \\(c\nd\\) [e\nf] \"g\nh\"",
      "{i+:_}a\nb{i-:_} {m+:\\(}c\nd{m-:\\)}{n+1: [}e\nf{n-1:]} {q+:\"}g\nh{q-:\"}",
