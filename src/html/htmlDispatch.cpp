@@ -190,9 +190,15 @@ void HTMLGenerationSink::chapterBreak()
         if (at != std::string::npos) rowName.erase(at, reference.size());
     }
 
-    std::string row = "<tr><th align=right width=\"15%\"><a href=\"" + chapterLink + "\">";
-    row += chapterNumber.empty() ? std::to_string(chapterCount) + "." : elideNewLines(chapterNumber);
-    row += "</a> <td width=\"5%\">&nbsp; <td width=\"80%\"><a href=\"" + chapterLink + "\">";
+    // A heading without a number shows none: the count of headings is not
+    // the book's numbering. Only a heading with neither gets the count, so
+    // that its row has something to follow.
+    std::string row = "<tr><th align=right width=\"15%\">";
+    if (!chapterNumber.empty())
+        row += "<a href=\"" + chapterLink + "\">" + elideNewLines(chapterNumber) + "</a>";
+    else if (chapterName.empty())
+        row += "<a href=\"" + chapterLink + "\">" + std::to_string(chapterCount) + ".</a>";
+    row += " <td width=\"5%\">&nbsp; <td width=\"80%\"><a href=\"" + chapterLink + "\">";
     outputFile& file = baseFile();
     writePending(file, row);
     row += rowName + "</a>\n";

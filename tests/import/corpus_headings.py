@@ -93,6 +93,9 @@ def verse_blocks(body):
     verse = []
     for b in blocks:
         lengths = [len(l.rstrip()) for l in b]
+        # Captions in brackets are no verse.
+        if b[0].strip().startswith('['):
+            continue
         if len(b) >= 2 and max(lengths) <= width * 3 // 4 and all(len(l.strip()) >= 8 for l in b):
             verse.append(b)
     return verse
@@ -160,9 +163,9 @@ def measure(quirn, raw_dir, name, work):
             del lost[word]
 
     start, end = body_range(source)
-    laid_lines = set(key(l) for l in laid)
+    laid_lines = set(key(base_letters(l)) for l in laid)
     rewrapped = [b for b in verse_blocks(source[start:end])
-                 if not all(key(l) in laid_lines for l in b if key(l))]
+                 if not all(key(base_letters(l)) in laid_lines for l in b if key(l))]
     return {
         'truth': sum(want.values()), 'found': len(got), 'matched': matched,
         'missed': missed, 'extra': extra, 'lost': lost, 'rewrapped': rewrapped,
