@@ -17,6 +17,8 @@ constexpr std::size_t shortHeading = 40;
 constexpr std::size_t longestName = 60;
 // Name lines below a heading.
 constexpr std::size_t mostNameLines = 2;
+// Lines of a name written as a sentence, in a block of its own.
+constexpr std::size_t mostSentenceNameLines = 3;
 // A table of contents lists this many headings at least.
 constexpr std::size_t shortestContents = 3;
 // The book's own first headings, straight after its table of contents,
@@ -25,10 +27,20 @@ constexpr std::size_t longestBookStart = 8;
 // Numbered stanzas are this short at most.
 constexpr std::size_t longestStanza = 12;
 
-const char* const keywords[] = {"CHAPTER", "CHAP", "BOOK", "PART", "ACT", "SCENE", "STAVE"};
+// Words that head a division before its number, in the languages books
+// come in (\311 is an E with an acute accent).
+const char* const keywords[] = {"CHAPTER", "CHAP",   "BOOK",     "PART",   "ACT",     "SCENE",   "STAVE",
+                                "LETTER",  "EPOCH",  "VOLUME",   "VOL",    "CANTO",   "ADVENTURE",
+                                "EPISODE", "CHAPITRE", "LIVRE",  "PARTIE", "ACTE",    "SC\311NE",
+                                "KAPITEL", "BUCH",   "TEIL",     "AKT",    "SZENE",   "AUFZUG",
+                                "AUFTRITT", "CAPITOLO", "LIBRO", "PARTE",  "ATTO",    "SCENA",
+                                "CAP\315TULO", "CAPITULO", "ACTO", "ESCENA", "HOOFDSTUK", "DEEL",
+                                "BOEK",    "TONEEL",  "CAPUT",  "LIBER",  "ACTUS",   "SCAENA",  "SCOENA"};
 // Headings that are names in themselves, without a number.
 // (\311 is an E with an acute accent.)
-const char* const unnumbered[] = {"PREFACE", "PR\311FACE", "INTRODUCTION", "CONTENTS", "INDEX"};
+const char* const unnumbered[] = {"PREFACE",  "PR\311FACE", "INTRODUCTION", "CONTENTS",   "INDEX",  "DEDICATION",
+                                  "PROLOGUE", "EPILOGUE",    "FOREWORD",     "CONCLUSION", "APPENDIX", "POSTSCRIPT",
+                                  "VORREDE",  "VORWORT",     "EINLEITUNG",   "AVANT-PROPOS", "INHALT"};
 const char* const cardinals[] = {"ONE",     "TWO",     "THREE",     "FOUR",     "FIVE",     "SIX",      "SEVEN",
                                  "EIGHT",   "NINE",    "TEN",       "ELEVEN",   "TWELVE",   "THIRTEEN", "FOURTEEN",
                                  "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN", "TWENTY",   "THIRTY",
@@ -37,6 +49,12 @@ const char* const ordinals[] = {"FIRST",      "SECOND",     "THIRD",     "FOURTH
                                 "SEVENTH",    "EIGHTH",     "NINTH",     "TENTH",     "ELEVENTH",    "TWELFTH",
                                 "THIRTEENTH", "FOURTEENTH", "FIFTEENTH", "SIXTEENTH", "SEVENTEENTH", "EIGHTEENTH",
                                 "NINETEENTH", "TWENTIETH",  "THIRTIETH", "FORTIETH",  "FIFTIETH"};
+// Latin and other ordinals that follow their keyword ("SCAENA PRIMA").
+const char* const foreignOrdinals[] = {"PRIMA",   "PRIMUS",   "SECUNDA", "SECUNDUS", "TERTIA",  "TERTIUS",  "QUARTA",
+                                       "QUARTUS", "QUINTA",   "QUINTUS", "SEXTA",    "SEXTUS",  "SEPTIMA",  "SEPTIMUS",
+                                       "OCTAVA",  "OCTAVUS",  "NONA",    "NONUS",    "DECIMA",  "DECIMUS",  "PREMIER",
+                                       "PREMI\310RE", "PREMIERE", "ERSTER", "ERSTE", "ZWEITER", "ZWEITE", "DRITTER",
+                                       "DRITTE"};
 const char* const tens[] = {"TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
 
 bool isBlank(unsigned char c)
@@ -162,6 +180,7 @@ std::size_t numberEnd(const std::string& text, std::size_t p)
     }
     if (allDigits(token)) return e;
     if (isRomanAnyCase(token)) return e;
+    if (isOneOf(token, ordinals) || isOneOf(token, foreignOrdinals)) return e;
     if (isOneOf(token, cardinals)) {
         if (isOneOf(token, tens) && e + 1 < text.size() && text[e] == '-') {
             const std::size_t f = tokenEnd(text, e + 1, false);
@@ -276,10 +295,35 @@ headingLine matchHeading(const std::string& content, const std::regex* pattern)
         h.name.clear();
     }
 
+    // An ordinal before its keyword ("FIRST ACT", "Second Part").
+    if (wordEnd < content.size() && isOneOf(content.substr(0, wordEnd), ordinals)) {
+        const std::size_t k = skipBlanks(content, wordEnd);
+        const std::size_t f = tokenEnd(content, k, false);
+        if (f > k && isOneOf(content.substr(k, f - k), keywords) && readName(content.substr(f), h.name)) {
+            h.matched = true;
+            h.number = content.substr(0, f);
+            return h;
+        }
+        h.name.clear();
+    }
+
     // A number or a letter alone on its line (with a name after it, it is
     // as often a numbered paragraph or an initial).
     const std::size_t e = tokenEnd(content, 0, false);
     const std::string token = content.substr(0, e);
+    // A roman number with a period and a name ("IV. The Preparation"): a
+    // heading only where it stands alone between blank lines.
+    if (isRoman(token) && e + 2 < content.size() && content[e] == '.' && isBlank(static_cast<unsigned char>(content[e + 1]))) {
+        const std::string name = contentOf(content.substr(e + 1));
+        const auto initial = static_cast<unsigned char>(name[0]);
+        if (isUpperLetter(initial) || initial == '"' || initial == '\'' || initial == '_' || initial == 0xAB) {
+            h.matched = true;
+            h.withName = true;
+            h.number = content.substr(0, e + 1);
+            h.name = name;
+            return h;
+        }
+    }
     const bool alone = e == content.size() || content.substr(e) == ".";
     const bool arabic = allDigits(token) && token.size() <= 3;
     const bool letter = token.size() == 1 && token[0] >= 'A' && token[0] <= 'Z';
@@ -337,8 +381,41 @@ bool isNameLine(const std::string& content)
     return considered && capitals * 2 > considered;
 }
 
+namespace {
+
+// A block that may be a heading's name written as a sentence ("Comment
+// Candide fut chass\351 d'icelui."): a few lines, none of them a heading.
+bool isSentenceName(const block& lines, const std::regex* pattern)
+{
+    return !lines.empty() && lines.size() <= mostSentenceNameLines &&
+           std::all_of(lines.begin(), lines.end(), [&](const bodyLine& l) {
+               const std::string content = contentOf(l.text);
+               return content.size() <= longestHeading && !hasInnerGap(content) &&
+                      !matchHeading(content, pattern).matched;
+           });
+}
+
+// Whether the book names its chapters in a block of their own below the
+// number, whatever the block looks like: it does so for nearly every
+// heading that has no name on its line.
+bool namesInBlocks(const std::vector<block>& blocks, const std::regex* pattern)
+{
+    std::size_t headings = 0, named = 0;
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
+        if (blocks[i].size() != 1) continue;
+        const headingLine h = matchHeading(contentOf(blocks[i].front().text), pattern);
+        if (!h.matched || !h.numbered || h.numberOnly || h.withName || !h.name.empty()) continue;
+        ++headings;
+        if (isSentenceName(blocks[i + 1], pattern)) ++named;
+    }
+    return headings >= 3 && named * 10 >= headings * 9;
+}
+
+}  // namespace
+
 std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::regex* pattern)
 {
+    const bool blockNames = namesInBlocks(blocks, pattern);
     std::vector<unit> units;
     for (std::size_t i = 0; i < blocks.size();) {
         const block& b = blocks[i];
@@ -358,20 +435,31 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
             heading.lines.insert(heading.lines.end(), rest.begin(), rest.end());
             rest.clear();
         }
-        if (!rest.empty() && (h.numberOnly || first.size() > shortHeading)) {
+        if (!rest.empty() && (h.numberOnly || h.withName || first.size() > shortHeading)) {
             // Not set off from the text: the first line of a paragraph.
             units.push_back({unit::Paragraph, b, {}, {}, false});
             ++i;
             continue;
         }
         ++i;
-        if (rest.empty() && wantsName && heading.name.empty() && i < blocks.size() && areNameLines(blocks[i]) &&
+        if (rest.empty() && wantsName && heading.name.empty() && i < blocks.size() &&
+            (blockNames && !h.numberOnly ? isSentenceName(blocks[i], pattern) : areNameLines(blocks[i])) &&
             !matchHeading(contentOf(blocks[i].front().text), pattern).matched) {
             heading.name = contentsOf(blocks[i]);
             heading.lines.insert(heading.lines.end(), blocks[i].begin(), blocks[i].end());
             ++i;
         }
-        units.push_back(std::move(heading));
+        // Two levels on one line ("ACT I. SCENE I."): two headings.
+        const headingLine inner = heading.name.size() == 1 && !pattern ? matchHeading(heading.name.front()) : headingLine();
+        if (inner.matched && inner.numbered && !inner.numberOnly && !inner.withName) {
+            unit second{unit::Heading, {}, inner.number, {}, false};
+            if (!inner.name.empty()) second.name.push_back(inner.name);
+            heading.name.clear();
+            units.push_back(std::move(heading));
+            units.push_back(std::move(second));
+        } else {
+            units.push_back(std::move(heading));
+        }
         if (!rest.empty()) units.push_back({unit::Paragraph, rest, {}, {}, false});
     }
     return units;

@@ -129,6 +129,7 @@ struct headingLine {
     bool numbered = true;     // false for PREFACE, CONTENTS and the like
     bool numberOnly = false;  // a number or letter with no keyword before it
     bool letter = false;      // a letter that is no roman number: a letter's section of a dictionary
+    bool withName = false;    // a number without keyword and a name: a heading only on a line of its own
     std::string number;       // as written, without a trailing period
     std::string name;         // the name after the number on the same line
 };
