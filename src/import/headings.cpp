@@ -465,6 +465,153 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
     return units;
 }
 
+namespace {
+
+// Lines set off as a heading the book gives no word or number: at most
+// this many, each this long at most.
+constexpr std::size_t mostTitleLines = 2;
+constexpr std::size_t longestTitle = 70;
+// A book heads its sections by layout alone when it does so this often.
+constexpr std::size_t fewestTitles = 3;
+// A prose paragraph has this many lines at least.
+constexpr std::size_t shortestProse = 3;
+
+std::size_t gapBefore(const std::vector<unit>& units, std::size_t i)
+{
+    if (i == 0 || units[i].lines.empty() || units[i - 1].lines.empty()) return 0;
+    const std::size_t previous = units[i - 1].lines.back().raw;
+    const std::size_t here = units[i].lines.front().raw;
+    return here > previous ? here - previous - 1 : 0;
+}
+
+bool isOpeningMark(unsigned char c)
+{
+    return c == '"' || c == '\'' || c == '_' || c == '(' || c == 0xAB || c == '`';
+}
+
+// End marks and title-page lines read like titles and head nothing.
+bool isTitlePageLine(const std::string& text)
+{
+    const std::string u = upper(text);
+    for (const char* start : {"BY ", "FINIS", "THE END", "FIN ", "FIN.", "END OF ", "TRANSCRIBER", "[", "*"})
+        if (u.compare(0, std::string(start).size(), start) == 0) return true;
+    return false;
+}
+
+// A line set as a title: in capitals, or most of its longer words
+// capitalised, and ending as a title may.
+enum class titleStyle { None, Capitals, Capitalised };
+
+titleStyle styleOf(const std::string& text)
+{
+    if (text.empty() || text.size() > longestTitle || hasInnerGap(text) || isTitlePageLine(text)) return titleStyle::None;
+    const char last = text.back();
+    if (last == ',' || last == ';' || last == '-') return titleStyle::None;
+    std::size_t letters = 0, lower = 0;
+    for (unsigned char c : text) {
+        if (!isLetter(c)) continue;
+        ++letters;
+        if (!isUpperLetter(c) && c != 0xDF) ++lower;
+    }
+    if (letters < 3) return titleStyle::None;
+    // A roman number alone is a year or a number, never a title.
+    if (isRoman(withoutPeriod(text))) return titleStyle::None;
+    std::size_t i = 0;
+    while (i < text.size() && isOpeningMark(static_cast<unsigned char>(text[i]))) ++i;
+    // UTF-8 quotation marks read as ISO 8859-1 bytes: skip them too.
+    while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80 &&
+           !isLetter(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i == text.size() || !isUpperLetter(static_cast<unsigned char>(text[i]))) return titleStyle::None;
+    if (lower == 0) return titleStyle::Capitals;
+    const std::vector<std::string> words = wordsOf(text);
+    // Speech and sentences: a question, an exclamation or a pause inside.
+    if (words.size() > 10 || text.find_first_of(",;:!?") != std::string::npos) return titleStyle::None;
+    // "Nothing happened." is a sentence; "Kaa's Hunting" a title.
+    std::size_t considered = 0, capitals = 0;
+    for (const auto& word : words) {
+        std::size_t k = 0;
+        while (k < word.size() && !isLetter(static_cast<unsigned char>(word[k]))) ++k;
+        if (word.size() - k < 4) continue;
+        ++considered;
+        if (isUpperLetter(static_cast<unsigned char>(word[k]))) ++capitals;
+    }
+    if (considered ? capitals * 2 > considered : words.size() <= 3) return titleStyle::Capitalised;
+    return titleStyle::None;
+}
+
+bool isProse(const unit& u)
+{
+    return u.kind == unit::Paragraph && u.lines.size() >= shortestProse;
+}
+
+}  // namespace
+
+void markLayoutHeadings(std::vector<unit>& units)
+{
+    // The candidates and the way each is set off: its style and whether
+    // two blank lines or more stand before it.
+    std::vector<int> kind(units.size(), -1);
+    std::size_t counts[4] = {0, 0, 0, 0};
+    // Where the book has chapters with words and numbers, a heading without
+    // either is set off at least as far as most of them.
+    std::vector<std::size_t> chapterGaps;
+    for (std::size_t i = 1; i < units.size(); ++i)
+        if (units[i].kind == unit::Heading && !units[i].number.empty() && !units[i].numberOnly)
+            chapterGaps.push_back(gapBefore(units, i));
+    std::size_t leastGap = 1;
+    if (chapterGaps.size() >= fewestTitles) {
+        std::sort(chapterGaps.begin(), chapterGaps.end());
+        leastGap = std::max<std::size_t>(2, chapterGaps[chapterGaps.size() / 4]);
+    }
+    bool proseSeen = false;
+    for (std::size_t i = 1; i + 1 < units.size(); ++i) {
+        const unit& u = units[i];
+        if (isProse(units[i - 1])) proseSeen = true;
+        if (u.kind != unit::Paragraph || u.lines.size() > mostTitleLines) continue;
+        const std::size_t before = gapBefore(units, i);
+        if (before < leastGap || gapBefore(units, i + 1) == 0) continue;
+        // Before the text begins, only the heading of its first section:
+        // the rest is the title page.
+        if (units[i + 1].kind != unit::Paragraph || (!proseSeen && !isProse(units[i + 1]))) continue;
+        std::vector<std::string> contents;
+        for (const auto& line : u.lines) contents.push_back(contentOf(line.text));
+        const titleStyle style = styleOf(joinedWords(contents));
+        if (style == titleStyle::None) continue;
+        // A title of two lines has both in one style.
+        if (contents.size() == 2 && styleOf(contents[1]) == titleStyle::None && style == titleStyle::Capitals) continue;
+        // A title in mixed case stands after two blank lines at least.
+        if (style == titleStyle::Capitalised && before < 2) continue;
+        kind[i] = (style == titleStyle::Capitals ? 0 : 2) + (before >= 2 ? 1 : 0);
+        ++counts[kind[i]];
+    }
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (kind[i] < 0 || counts[kind[i]] < fewestTitles) continue;
+        unit& u = units[i];
+        u.kind = unit::Heading;
+        u.number.clear();
+        u.name.clear();
+        for (const auto& line : u.lines) u.name.push_back(contentOf(line.text));
+    }
+}
+
+void markIndexLetters(std::vector<unit>& units)
+{
+    bool inIndex = false;
+    for (auto& u : units) {
+        if (u.kind != unit::Heading) continue;
+        if (u.number.empty() && u.name.size() == 1 && normalized(u.name.front()) == "index") {
+            inIndex = true;
+            continue;
+        }
+        const bool letter = u.numberOnly && u.number.size() == 1 && u.name.empty();
+        if (inIndex && letter)
+            u.kind = unit::Paragraph;
+        else if (!letter)
+            inIndex = false;
+    }
+}
+
 void markStanzas(std::vector<unit>& units)
 {
     auto isStanza = [&](std::size_t i) {

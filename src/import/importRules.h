@@ -150,6 +150,12 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
 // Arabic numbers alone, two or more each over one short block, number
 // stanzas or items rather than chapters.
 void markStanzas(std::vector<unit>& units);
+// Lines set off as a heading without any word or number ("Kaa's Hunting",
+// "THE SNAKE DANCE."), where the book heads several sections that way:
+// the same style, after as many blank lines, followed by its text.
+void markLayoutHeadings(std::vector<unit>& units);
+// The letters that head an index's sections are no chapters.
+void markIndexLetters(std::vector<unit>& units);
 // A run of three or more headings with nothing between them is a table of
 // contents; its own heading (CONTENTS) before it stays a heading.
 void markContents(std::vector<unit>& units);

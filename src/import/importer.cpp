@@ -327,6 +327,10 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
     // Chapter headings and tables of contents.
     std::vector<unit> units = findHeadings(blocks, pattern.get());
     markStanzas(units);
+    if (!pattern) {
+        markLayoutHeadings(units);
+        markIndexLetters(units);
+    }
     markContents(units);
     // Centred lines straight after a title without an author would be read
     // as the author: a first chapter's number goes below its rule, and other

@@ -30,7 +30,9 @@ import sys
 import tempfile
 import unicodedata
 
-CHAPTER_RULE = re.compile(r'^ +-{3,}$')
+# A rule of "-" the body parser reads as a chapter's (an indent of one is a
+# ragged line, of four a quotation).
+CHAPTER_RULE = re.compile(r'^(?: {2,3}| {5,})-{3,}$')
 RECALL_TARGET = 0.95
 PRECISION_TARGET = 0.95
 
