@@ -523,6 +523,13 @@ titleStyle styleOf(const std::string& text)
            !isLetter(static_cast<unsigned char>(text[i])))
         ++i;
     if (i == text.size() || !isUpperLetter(static_cast<unsigned char>(text[i]))) return titleStyle::None;
+    // A label of a numbered series the book does not head its sections
+    // with ("AIR VII. Over the Hills", "II.--The March.").
+    for (const auto& word : wordsOf(text)) {
+        const std::size_t end = tokenEnd(word, 0, false);
+        if (end >= 2 && isRoman(word.substr(0, end)) && end < word.size() && (word[end] == '.' || word[end] == '-'))
+            return titleStyle::None;
+    }
     if (lower == 0) return titleStyle::Capitals;
     const std::vector<std::string> words = wordsOf(text);
     // Speech and sentences: a question, an exclamation or a pause inside.
@@ -570,7 +577,10 @@ void markLayoutHeadings(std::vector<unit>& units)
         if (isProse(units[i - 1])) proseSeen = true;
         if (u.kind != unit::Paragraph || u.lines.size() > mostTitleLines) continue;
         const std::size_t before = gapBefore(units, i);
-        if (before < leastGap || gapBefore(units, i + 1) == 0) continue;
+        // A heading stands nearer its text than what comes before it; a
+        // signature the other way round.
+        const std::size_t after = gapBefore(units, i + 1);
+        if (before < leastGap || after == 0 || after > before) continue;
         // Before the text begins, only the heading of its first section:
         // the rest is the title page.
         if (units[i + 1].kind != unit::Paragraph || (!proseSeen && !isProse(units[i + 1]))) continue;
