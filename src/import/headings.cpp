@@ -559,12 +559,14 @@ void markLayoutHeadings(std::vector<unit>& units)
     // The candidates and the way each is set off: its style and whether
     // two blank lines or more stand before it.
     std::vector<int> kind(units.size(), -1);
-    std::size_t counts[4] = {0, 0, 0, 0};
+    constexpr int italicTitle = 4;
+    std::size_t counts[5] = {0, 0, 0, 0, 0};
     // Where the book has chapters with words and numbers, a heading without
     // either is set off at least as far as most of them.
     std::vector<std::size_t> chapterGaps;
     for (std::size_t i = 1; i < units.size(); ++i)
-        if (units[i].kind == unit::Heading && !units[i].number.empty() && !units[i].numberOnly)
+        if (units[i].kind == unit::Heading && !units[i].number.empty() &&
+            (!units[i].numberOnly || !units[i].name.empty()))
             chapterGaps.push_back(gapBefore(units, i));
     std::size_t leastGap = 1;
     if (chapterGaps.size() >= fewestTitles) {
@@ -592,9 +594,16 @@ void markLayoutHeadings(std::vector<unit>& units)
         if (contents.size() == 2 && styleOf(contents[1]) == titleStyle::None && style == titleStyle::Capitals) continue;
         // A title in mixed case stands after two blank lines at least.
         if (style == titleStyle::Capitalised && before < 2) continue;
-        kind[i] = (style == titleStyle::Capitals ? 0 : 2) + (before >= 2 ? 1 : 0);
+        const bool italic = contents.front()[0] == '_';
+        kind[i] = italic ? italicTitle : (style == titleStyle::Capitals ? 0 : 2) + (before >= 2 ? 1 : 0);
         ++counts[kind[i]];
     }
+    // Titles in italics rank below those in capitals and below chapters: a
+    // book that has both heads no sections with them.
+    const bool chapters = chapterGaps.size() >= fewestTitles;
+    const std::size_t otherStyles = std::count_if(std::begin(counts), std::begin(counts) + italicTitle,
+                                                  [](std::size_t c) { return c >= fewestTitles; });
+    if (chapters && otherStyles > 0) counts[italicTitle] = 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
         if (kind[i] < 0 || counts[kind[i]] < fewestTitles) continue;
         unit& u = units[i];
