@@ -35,7 +35,7 @@ const char* const keywords[] = {"CHAPTER", "CHAP",   "BOOK",     "PART",   "ACT"
                                 "KAPITEL", "BUCH",   "TEIL",     "AKT",    "SZENE",   "AUFZUG",
                                 "AUFTRITT", "CAPITOLO", "LIBRO", "PARTE",  "ATTO",    "SCENA",
                                 "CAP\315TULO", "CAPITULO", "ACTO", "ESCENA", "HOOFDSTUK", "DEEL",
-                                "BOEK",    "TONEEL",  "CAPUT",  "LIBER",  "ACTUS",   "SCAENA",  "SCOENA"};
+                                "BOEK",    "TONEEL",  "APPENDIX", "CAPUT",  "LIBER",  "ACTUS",   "SCAENA",  "SCOENA"};
 // Headings that are names in themselves, without a number.
 // (\311 is an E with an acute accent.)
 const char* const unnumbered[] = {"PREFACE",  "PR\311FACE", "INTRODUCTION", "CONTENTS",   "INDEX",  "DEDICATION",
@@ -180,6 +180,8 @@ std::size_t numberEnd(const std::string& text, std::size_t p)
     }
     if (allDigits(token)) return e;
     if (isRomanAnyCase(token)) return e;
+    // "APPENDIX A."
+    if (token.size() == 1 && isUpperLetter(static_cast<unsigned char>(token[0]))) return e;
     if (isOneOf(token, ordinals) || isOneOf(token, foreignOrdinals)) return e;
     if (isOneOf(token, cardinals)) {
         if (isOneOf(token, tens) && e + 1 < text.size() && text[e] == '-') {
@@ -560,7 +562,8 @@ void markLayoutHeadings(std::vector<unit>& units)
     // two blank lines or more stand before it.
     std::vector<int> kind(units.size(), -1);
     constexpr int italicTitle = 4;
-    std::size_t counts[5] = {0, 0, 0, 0, 0};
+    constexpr int italicCapitals = 5;
+    std::size_t counts[6] = {0, 0, 0, 0, 0, 0};
     // Where the book has chapters with words and numbers, a heading without
     // either is set off at least as far as most of them.
     std::vector<std::size_t> chapterGaps;
@@ -594,8 +597,9 @@ void markLayoutHeadings(std::vector<unit>& units)
         if (contents.size() == 2 && styleOf(contents[1]) == titleStyle::None && style == titleStyle::Capitals) continue;
         // A title in mixed case stands after two blank lines at least.
         if (style == titleStyle::Capitalised && before < 2) continue;
+        // Titles in italic capitals rank with those in capitals.
         const bool italic = contents.front()[0] == '_';
-        kind[i] = italic ? italicTitle : (style == titleStyle::Capitals ? 0 : 2) + (before >= 2 ? 1 : 0);
+        kind[i] = italic ? (style == titleStyle::Capitals ? italicCapitals : italicTitle) : (style == titleStyle::Capitals ? 0 : 2) + (before >= 2 ? 1 : 0);
         ++counts[kind[i]];
     }
     // Titles in italics rank below those in capitals and below chapters: a
