@@ -516,6 +516,11 @@ titleStyle styleOf(const std::string& text)
         if (!isUpperLetter(c) && c != 0xDF) ++lower;
     }
     if (letters < 3) return titleStyle::None;
+    // A date ("OCTOBER, 1814.") heads nothing.
+    const std::size_t lastDigit = text.find_last_of("0123456789");
+    if (lastDigit != std::string::npos && lastDigit + 3 >= text.size() && lastDigit >= 3 &&
+        allDigits(text.substr(lastDigit - 3, 4)))
+        return titleStyle::None;
     // A roman number alone is a year or a number, never a title.
     if (isRoman(withoutPeriod(text))) return titleStyle::None;
     std::size_t i = 0;
@@ -534,8 +539,11 @@ titleStyle styleOf(const std::string& text)
     }
     if (lower == 0) return titleStyle::Capitals;
     const std::vector<std::string> words = wordsOf(text);
-    // Speech and sentences: a question, an exclamation or a pause inside.
-    if (words.size() > 10 || text.find_first_of(",;:!?") != std::string::npos) return titleStyle::None;
+    // Speech and sentences: a question, an exclamation or a pause inside;
+    // but a short title may be a cry in quotation marks.
+    const bool quoted = i > 0 && words.size() <= 4 && static_cast<unsigned char>(last) >= 0x80;
+    if (words.size() > 10 || text.find_first_of(quoted ? ",;:" : ",;:!?") != std::string::npos)
+        return titleStyle::None;
     // "Nothing happened." is a sentence; "Kaa's Hunting" a title.
     std::size_t considered = 0, capitals = 0;
     for (const auto& word : words) {
@@ -577,8 +585,19 @@ void markLayoutHeadings(std::vector<unit>& units)
         leastGap = std::max<std::size_t>(2, chapterGaps[chapterGaps.size() / 4]);
     }
     bool proseSeen = false;
+    // The indent of most lines: a line further in that its neighbours
+    // share belongs to their indented passage (a song's label).
+    std::size_t indents[8] = {};
+    for (const auto& u : units)
+        if (u.kind == unit::Paragraph)
+            for (const auto& line : u.lines) ++indents[std::min<std::size_t>(indentOf(line.text), 7)];
+    const std::size_t baseIndent = static_cast<std::size_t>(std::max_element(std::begin(indents), std::end(indents)) - std::begin(indents));
     for (std::size_t i = 1; i + 1 < units.size(); ++i) {
         const unit& u = units[i];
+        const std::size_t indent = u.lines.empty() ? 0 : indentOf(u.lines.front().text);
+        if (indent > baseIndent && !units[i - 1].lines.empty() && !units[i + 1].lines.empty() &&
+            indentOf(units[i - 1].lines.back().text) == indent && indentOf(units[i + 1].lines.front().text) == indent)
+            continue;
         if (isProse(units[i - 1])) proseSeen = true;
         if (u.kind != unit::Paragraph || u.lines.size() > mostTitleLines) continue;
         const std::size_t before = gapBefore(units, i);
@@ -611,6 +630,17 @@ void markLayoutHeadings(std::vector<unit>& units)
     for (std::size_t i = 0; i < units.size(); ++i) {
         if (kind[i] < 0 || counts[kind[i]] < fewestTitles) continue;
         unit& u = units[i];
+        // A title set in two blocks: "FELPHAM:" over "AN EPISTLE TO ...",
+        // "Epistle" over "TO JOHN SARGENT, ESQ.".
+        const std::string last = contentOf(u.lines.back().text);
+        const bool continues = last.back() == ':' || wordsOf(last).size() == 1;
+        if (continues && i + 2 < units.size() && units[i + 1].kind == unit::Paragraph &&
+            units[i + 1].lines.size() == 1 && gapBefore(units, i + 1) == 1 && gapBefore(units, i + 2) >= 1 &&
+            styleOf(contentOf(units[i + 1].lines.front().text)) == titleStyle::Capitals) {
+            u.lines.push_back(units[i + 1].lines.front());
+            units.erase(units.begin() + static_cast<std::ptrdiff_t>(i + 1));
+            kind.erase(kind.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        }
         u.kind = unit::Heading;
         u.number.clear();
         u.name.clear();
@@ -639,7 +669,8 @@ void markStanzas(std::vector<unit>& units)
 {
     auto isStanza = [&](std::size_t i) {
         const unit& u = units[i];
-        return u.kind == unit::Heading && u.numberOnly && u.name.empty() && allDigits(u.number) &&
+        return u.kind == unit::Heading && u.numberOnly && u.name.empty() && !u.number.empty() &&
+               (allDigits(u.number) || isRoman(u.number)) &&
                i + 1 < units.size() && units[i + 1].kind == unit::Paragraph &&
                units[i + 1].lines.size() <= longestStanza;
     };

@@ -39,7 +39,7 @@ PRECISION_TARGET = 0.95
 
 def key(text):
     """Lower-case letters and digits: two spellings compare equal."""
-    return ''.join(c for c in text.lower() if c.isalnum())
+    return ''.join(c for c in base_letters(text).lower() if c.isalnum())
 
 
 def words(text):
