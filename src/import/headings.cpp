@@ -170,7 +170,10 @@ std::size_t numberEnd(const std::string& text, std::size_t p)
     if (token.empty()) return std::string::npos;
     if (upper(token) == "THE" && e < text.size() && isBlank(static_cast<unsigned char>(text[e]))) {
         const std::size_t q = skipBlanks(text, e);
-        const std::size_t f = tokenEnd(text, q, true);
+        std::size_t f = tokenEnd(text, q, true);
+        // "Book the First--Recalled to Life": the dash opens the name.
+        const std::size_t dash = text.find("--", q);
+        if (dash != std::string::npos && dash < f) f = dash;
         const std::string ordinal = text.substr(q, f - q);
         const std::size_t hyphen = ordinal.find('-');
         if (isOneOf(ordinal, ordinals) || (hyphen != std::string::npos && isOneOf(ordinal.substr(0, hyphen), tens) &&
@@ -444,7 +447,10 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
             continue;
         }
         ++i;
-        if (rest.empty() && wantsName && heading.name.empty() && i < blocks.size() &&
+        // A keyword alone below a heading ("SCENE") labels what follows.
+        const bool label = i < blocks.size() && blocks[i].size() == 1 &&
+                           isOneOf(withoutPeriod(contentOf(blocks[i].front().text)), keywords);
+        if (rest.empty() && wantsName && heading.name.empty() && i < blocks.size() && !label &&
             (blockNames && !h.numberOnly ? isSentenceName(blocks[i], pattern) : areNameLines(blocks[i])) &&
             !matchHeading(contentOf(blocks[i].front().text), pattern).matched) {
             heading.name = contentsOf(blocks[i]);
@@ -665,12 +671,27 @@ void markIndexLetters(std::vector<unit>& units)
     }
 }
 
+namespace {
+
+// Lines of verse, not of a table or a caption.
+constexpr std::size_t longestVerseLine = 56;
+
+bool isVerse(const unit& u)
+{
+    return u.kind == unit::Paragraph && u.lines.size() >= 2 && std::all_of(u.lines.begin(), u.lines.end(), [](const bodyLine& l) {
+               const std::string content = contentOf(l.text);
+               return l.text.size() <= longestVerseLine && !hasInnerGap(content) && content[0] != '[';
+           });
+}
+
+}  // namespace
+
 void markStanzas(std::vector<unit>& units)
 {
     auto isStanza = [&](std::size_t i) {
         const unit& u = units[i];
         return u.kind == unit::Heading && u.numberOnly && u.name.empty() && !u.number.empty() &&
-               (allDigits(u.number) || isRoman(u.number)) &&
+               (allDigits(u.number) || (isRoman(u.number) && i + 1 < units.size() && isVerse(units[i + 1]))) &&
                i + 1 < units.size() && units[i + 1].kind == unit::Paragraph &&
                units[i + 1].lines.size() <= longestStanza;
     };
