@@ -167,6 +167,9 @@ enum class runLayout { Text, Quotation, Ragged, Centred, Table };
 // Half or more of the lines with inner gaps, or a first line with a gap
 // and the others indented further.
 bool isTableBlock(const block& lines);
+// Short lines whose indentation changes from line to line (alternating or
+// nested): a stanza, kept whole as one ragged run.
+bool isVerseBlock(const block& lines);
 // A block cut where its indentation changes; one indented line before
 // unindented ones opens a paragraph rather than a run of its own.
 std::vector<block> splitRuns(const block& lines);

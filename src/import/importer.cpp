@@ -40,6 +40,7 @@ public:
             if (count.rule == rule) count.lines += lines;
     }
     std::vector<importRuleCount> counts;
+    std::size_t stanzas = 0;
 };
 
 const char* ruleFor(runLayout layout)
@@ -102,6 +103,12 @@ void layOutParagraph(const block& lines, std::size_t width, std::vector<chunk>& 
         const block table(tableStart, lines.end());
         chunks.push_back({runLayout::Table, tableLines(table)});
         counter.add(ruleTables, changedLines(table, chunks.back().lines));
+        return;
+    }
+    if (isVerseBlock(lines)) {
+        chunks.push_back({runLayout::Ragged, ragged(lines)});
+        counter.add(ruleRagged, changedLines(lines, chunks.back().lines));
+        ++counter.stanzas;
         return;
     }
     for (const auto& run : splitRuns(lines)) {

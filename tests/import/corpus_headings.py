@@ -13,8 +13,8 @@ spacing aside):
   * recall: truth headings found with their number and name;
   * precision: headings found that are in the truth;
   * verse: blocks of the download shaped as verse (two or more lines, all
-    short beside the book's prose) whose lines are not each a line of the
-    laid-out text, i.e. joined or re-wrapped;
+    short beside the book's prose) whose lines are not, one after the other,
+    lines of the laid-out text: joined, re-wrapped or torn apart;
   * words: words of the download missing from the laid-out text.
 
 Prints the table and fails below the targets. Exits 77 (skipped) when
@@ -98,9 +98,34 @@ def verse_blocks(body):
         # Captions in brackets are no verse.
         if b[0].strip().startswith('['):
             continue
-        if len(b) >= 2 and max(lengths) <= width * 3 // 4 and all(len(l.strip()) >= 8 for l in b):
+        if len(b) < 2 or max(lengths) > 60 or not all(len(l.strip()) >= 8 for l in b):
+            continue
+        # Short beside the prose, or set as verse however wide the book:
+        # indents that change, every line opening with a capital.
+        indents = set(len(l) - len(l.lstrip()) for l in b)
+        capitals = all(l.strip()[0].isupper() for l in b)
+        if max(lengths) <= width * 3 // 4 or len(indents) > 1 or (capitals and len(b) >= 3):
             verse.append(b)
     return verse
+
+
+def kept_whole(block, laid, index={}):
+    """Whether the lines of BLOCK stand in LAID line for line, one after
+    the other: not joined, re-wrapped or torn apart by blank lines."""
+    if id(laid) not in index:
+        index.clear()
+        places = collections.defaultdict(list)
+        for i, line in enumerate(laid):
+            places[key(line)].append(i)
+        index[id(laid)] = places
+    places = index[id(laid)]
+    keys = [key(l) for l in block if key(l)]
+    if not keys:
+        return True
+    for first in places.get(keys[0], []):
+        if all(first + k < len(laid) and key(laid[first + k]) == keys[k] for k in range(len(keys))):
+            return True
+    return False
 
 
 def body_range(lines):
@@ -165,9 +190,7 @@ def measure(quirn, raw_dir, name, work):
             del lost[word]
 
     start, end = body_range(source)
-    laid_lines = set(key(base_letters(l)) for l in laid)
-    rewrapped = [b for b in verse_blocks(source[start:end])
-                 if not all(key(base_letters(l)) in laid_lines for l in b if key(l))]
+    rewrapped = [b for b in verse_blocks(source[start:end]) if not kept_whole(b, laid)]
     return {
         'truth': sum(want.values()), 'found': len(got), 'matched': matched,
         'missed': missed, 'extra': extra, 'lost': lost, 'rewrapped': rewrapped,
