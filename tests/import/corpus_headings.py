@@ -95,8 +95,11 @@ def verse_blocks(body):
     verse = []
     for b in blocks:
         lengths = [len(l.rstrip()) for l in b]
-        # Captions in brackets are no verse.
-        if b[0].strip().startswith('['):
+        # Captions in brackets, tables (inner gaps), rows of ornaments and
+        # centred title lines are no verse.
+        if b[0].strip().startswith('[') or any(re.search(r'\S   +\S', l) for l in b):
+            continue
+        if any(not re.search(r'\w', l) for l in b) or all(len(l) - len(l.lstrip()) >= 10 for l in b):
             continue
         if len(b) < 2 or max(lengths) > 60 or not all(len(l.strip()) >= 8 for l in b):
             continue
@@ -109,16 +112,17 @@ def verse_blocks(body):
     return verse
 
 
-def kept_whole(block, laid, index={}):
+def line_places(laid):
+    """The indices of the laid-out lines, by their letters and digits."""
+    places = collections.defaultdict(list)
+    for i, line in enumerate(laid):
+        places[key(line)].append(i)
+    return places
+
+
+def kept_whole(block, laid, places):
     """Whether the lines of BLOCK stand in LAID line for line, one after
     the other: not joined, re-wrapped or torn apart by blank lines."""
-    if id(laid) not in index:
-        index.clear()
-        places = collections.defaultdict(list)
-        for i, line in enumerate(laid):
-            places[key(line)].append(i)
-        index[id(laid)] = places
-    places = index[id(laid)]
     keys = [key(l) for l in block if key(l)]
     if not keys:
         return True
@@ -190,7 +194,14 @@ def measure(quirn, raw_dir, name, work):
             del lost[word]
 
     start, end = body_range(source)
-    rewrapped = [b for b in verse_blocks(source[start:end]) if not kept_whole(b, laid)]
+    # The title page's repeat of the title and author goes; they stand once,
+    # centred, over the text.
+    title_key = key(' '.join(str(truth.get(f, '')) for f in ('title', 'subtitle', 'author')))
+    places = line_places(laid)
+    # The title page (before the first heading) is laid out as a title.
+    first = min([h['line'] for h in truth['headings']] or [start + 1]) - 1
+    rewrapped = [b for b in verse_blocks(source[max(start, first):end])
+                 if not kept_whole(b, laid, places) and key(' '.join(b)) not in title_key]
     return {
         'truth': sum(want.values()), 'found': len(got), 'matched': matched,
         'missed': missed, 'extra': extra, 'lost': lost, 'rewrapped': rewrapped,
