@@ -29,18 +29,17 @@ constexpr std::size_t longestStanza = 12;
 
 // Words that head a division before its number, in the languages books
 // come in (\311 is an E with an acute accent).
-const char* const keywords[] = {"CHAPTER", "CHAP",   "BOOK",     "PART",   "ACT",     "SCENE",   "STAVE",
-                                "LETTER",  "EPOCH",  "VOLUME",   "VOL",    "CANTO",   "ADVENTURE",
-                                "EPISODE", "CHAPITRE", "LIVRE",  "PARTIE", "ACTE",    "SC\311NE",
-                                "KAPITEL", "BUCH",   "TEIL",     "AKT",    "SZENE",   "AUFZUG",
-                                "AUFTRITT", "CAPITOLO", "LIBRO", "PARTE",  "ATTO",    "SCENA",
-                                "CAP\315TULO", "CAPITULO", "ACTO", "ESCENA", "HOOFDSTUK", "DEEL",
-                                "BOEK",    "TONEEL",  "APPENDIX", "CAPUT",  "LIBER",  "ACTUS",   "SCAENA",  "SCOENA"};
+const char* const keywords[] = {
+    "CHAPTER",  "CHAP",    "BOOK",   "PART",      "ACT",         "SCENE",    "STAVE",  "LETTER",   "EPOCH",
+    "VOLUME",   "VOL",     "CANTO",  "ADVENTURE", "EPISODE",     "CHAPITRE", "LIVRE",  "PARTIE",   "ACTE",
+    "SC\311NE", "KAPITEL", "BUCH",   "TEIL",      "AKT",         "SZENE",    "AUFZUG", "AUFTRITT", "CAPITOLO",
+    "LIBRO",    "PARTE",   "ATTO",   "SCENA",     "CAP\315TULO", "CAPITULO", "ACTO",   "ESCENA",   "HOOFDSTUK",
+    "DEEL",     "BOEK",    "TONEEL", "APPENDIX",  "CAPUT",       "LIBER",    "ACTUS",  "SCAENA",   "SCOENA"};
 // Headings that are names in themselves, without a number.
 // (\311 is an E with an acute accent.)
-const char* const unnumbered[] = {"PREFACE",  "PR\311FACE", "INTRODUCTION", "CONTENTS",   "INDEX",  "DEDICATION",
-                                  "PROLOGUE", "EPILOGUE",    "FOREWORD",     "CONCLUSION", "APPENDIX", "POSTSCRIPT",
-                                  "VORREDE",  "VORWORT",     "EINLEITUNG",   "AVANT-PROPOS", "INHALT"};
+const char* const unnumbered[] = {"PREFACE",  "PR\311FACE", "INTRODUCTION", "CONTENTS",     "INDEX",    "DEDICATION",
+                                  "PROLOGUE", "EPILOGUE",   "FOREWORD",     "CONCLUSION",   "APPENDIX", "POSTSCRIPT",
+                                  "VORREDE",  "VORWORT",    "EINLEITUNG",   "AVANT-PROPOS", "INHALT"};
 const char* const cardinals[] = {"ONE",     "TWO",     "THREE",     "FOUR",     "FIVE",     "SIX",      "SEVEN",
                                  "EIGHT",   "NINE",    "TEN",       "ELEVEN",   "TWELVE",   "THIRTEEN", "FOURTEEN",
                                  "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN", "TWENTY",   "THIRTY",
@@ -50,11 +49,10 @@ const char* const ordinals[] = {"FIRST",      "SECOND",     "THIRD",     "FOURTH
                                 "THIRTEENTH", "FOURTEENTH", "FIFTEENTH", "SIXTEENTH", "SEVENTEENTH", "EIGHTEENTH",
                                 "NINETEENTH", "TWENTIETH",  "THIRTIETH", "FORTIETH",  "FIFTIETH"};
 // Latin and other ordinals that follow their keyword ("SCAENA PRIMA").
-const char* const foreignOrdinals[] = {"PRIMA",   "PRIMUS",   "SECUNDA", "SECUNDUS", "TERTIA",  "TERTIUS",  "QUARTA",
-                                       "QUARTUS", "QUINTA",   "QUINTUS", "SEXTA",    "SEXTUS",  "SEPTIMA",  "SEPTIMUS",
-                                       "OCTAVA",  "OCTAVUS",  "NONA",    "NONUS",    "DECIMA",  "DECIMUS",  "PREMIER",
-                                       "PREMI\310RE", "PREMIERE", "ERSTER", "ERSTE", "ZWEITER", "ZWEITE", "DRITTER",
-                                       "DRITTE"};
+const char* const foreignOrdinals[] = {
+    "PRIMA",   "PRIMUS",      "SECUNDA",  "SECUNDUS", "TERTIA", "TERTIUS", "QUARTA", "QUARTUS", "QUINTA", "QUINTUS",
+    "SEXTA",   "SEXTUS",      "SEPTIMA",  "SEPTIMUS", "OCTAVA", "OCTAVUS", "NONA",   "NONUS",   "DECIMA", "DECIMUS",
+    "PREMIER", "PREMI\310RE", "PREMIERE", "ERSTER",   "ERSTE",  "ZWEITER", "ZWEITE", "DRITTER", "DRITTE"};
 const char* const tens[] = {"TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
 
 bool isBlank(unsigned char c)
@@ -273,6 +271,21 @@ std::string headingKey(const unit& heading)
 
 }  // namespace
 
+bool isPartNumber(const std::string& number)
+{
+    static const char* const partWords[] = {"BOOK",   "PART", "VOLUME", "VOL",  "EPOCH", "ACT",    "LIVRE",
+                                            "PARTIE", "ACTE", "BUCH",   "TEIL", "AKT",   "AUFZUG", "LIBRO",
+                                            "PARTE",  "ATTO", "ACTO",   "BOEK", "DEEL",  "LIBER",  "ACTUS"};
+    const std::vector<std::string> words = wordsOf(number);
+    for (const auto& word : words) {
+        std::string bare = word;
+        while (!bare.empty() && !isAlphanumeric(static_cast<unsigned char>(bare.back()))) bare.pop_back();
+        if (isOneOf(bare, partWords)) return true;
+        if (!isOneOf(bare, ordinals) && upper(bare) != "THE") return false;
+    }
+    return false;
+}
+
 headingLine matchHeading(const std::string& content, const std::regex* pattern)
 {
     headingLine h;
@@ -318,7 +331,8 @@ headingLine matchHeading(const std::string& content, const std::regex* pattern)
     const std::string token = content.substr(0, e);
     // A roman number with a period and a name ("IV. The Preparation"): a
     // heading only where it stands alone between blank lines.
-    if (isRoman(token) && e + 2 < content.size() && content[e] == '.' && isBlank(static_cast<unsigned char>(content[e + 1]))) {
+    if (isRoman(token) && e + 2 < content.size() && content[e] == '.' &&
+        isBlank(static_cast<unsigned char>(content[e + 1]))) {
         const std::string name = contentOf(content.substr(e + 1));
         const auto initial = static_cast<unsigned char>(name[0]);
         if (isUpperLetter(initial) || initial == '"' || initial == '\'' || initial == '_' || initial == 0xAB) {
@@ -458,7 +472,8 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
             ++i;
         }
         // Two levels on one line ("ACT I. SCENE I."): two headings.
-        const headingLine inner = heading.name.size() == 1 && !pattern ? matchHeading(heading.name.front()) : headingLine();
+        const headingLine inner =
+            heading.name.size() == 1 && !pattern ? matchHeading(heading.name.front()) : headingLine();
         if (inner.matched && inner.numbered && !inner.numberOnly && !inner.withName) {
             unit second{unit::Heading, {}, inner.number, {}, false};
             if (!inner.name.empty()) second.name.push_back(inner.name);
@@ -512,7 +527,8 @@ enum class titleStyle { None, Capitals, Capitalised };
 
 titleStyle styleOf(const std::string& text)
 {
-    if (text.empty() || text.size() > longestTitle || hasInnerGap(text) || isTitlePageLine(text)) return titleStyle::None;
+    if (text.empty() || text.size() > longestTitle || hasInnerGap(text) || isTitlePageLine(text))
+        return titleStyle::None;
     const char last = text.back();
     if (last == ',' || last == ';' || last == '-') return titleStyle::None;
     std::size_t letters = 0, lower = 0;
@@ -548,8 +564,7 @@ titleStyle styleOf(const std::string& text)
     // Speech and sentences: a question, an exclamation or a pause inside;
     // but a short title may be a cry in quotation marks.
     const bool quoted = i > 0 && words.size() <= 4 && static_cast<unsigned char>(last) >= 0x80;
-    if (words.size() > 10 || text.find_first_of(quoted ? ",;:" : ",;:!?") != std::string::npos)
-        return titleStyle::None;
+    if (words.size() > 10 || text.find_first_of(quoted ? ",;:" : ",;:!?") != std::string::npos) return titleStyle::None;
     // "Nothing happened." is a sentence; "Kaa's Hunting" a title.
     std::size_t considered = 0, capitals = 0;
     for (const auto& word : words) {
@@ -597,7 +612,8 @@ void markLayoutHeadings(std::vector<unit>& units)
     for (const auto& u : units)
         if (u.kind == unit::Paragraph)
             for (const auto& line : u.lines) ++indents[std::min<std::size_t>(indentOf(line.text), 7)];
-    const std::size_t baseIndent = static_cast<std::size_t>(std::max_element(std::begin(indents), std::end(indents)) - std::begin(indents));
+    const std::size_t baseIndent =
+        static_cast<std::size_t>(std::max_element(std::begin(indents), std::end(indents)) - std::begin(indents));
     for (std::size_t i = 1; i + 1 < units.size(); ++i) {
         const unit& u = units[i];
         const std::size_t indent = u.lines.empty() ? 0 : indentOf(u.lines.front().text);
@@ -624,7 +640,8 @@ void markLayoutHeadings(std::vector<unit>& units)
         if (style == titleStyle::Capitalised && before < 2) continue;
         // Titles in italic capitals rank with those in capitals.
         const bool italic = contents.front()[0] == '_';
-        kind[i] = italic ? (style == titleStyle::Capitals ? italicCapitals : italicTitle) : (style == titleStyle::Capitals ? 0 : 2) + (before >= 2 ? 1 : 0);
+        kind[i] = italic ? (style == titleStyle::Capitals ? italicCapitals : italicTitle)
+                         : (style == titleStyle::Capitals ? 0 : 2) + (before >= 2 ? 1 : 0);
         ++counts[kind[i]];
     }
     // Titles in italics rank below those in capitals and below chapters: a
@@ -678,7 +695,8 @@ constexpr std::size_t longestVerseLine = 56;
 
 bool isVerse(const unit& u)
 {
-    return u.kind == unit::Paragraph && u.lines.size() >= 2 && std::all_of(u.lines.begin(), u.lines.end(), [](const bodyLine& l) {
+    return u.kind == unit::Paragraph && u.lines.size() >= 2 &&
+           std::all_of(u.lines.begin(), u.lines.end(), [](const bodyLine& l) {
                const std::string content = contentOf(l.text);
                return l.text.size() <= longestVerseLine && !hasInnerGap(content) && content[0] != '[';
            });
@@ -702,6 +720,56 @@ void markStanzas(std::vector<unit>& units)
         const bool before = i >= 2 && stanza[i - 2];
         const bool after = i + 2 < units.size() && stanza[i + 2];
         if (stanza[i] && (before || after)) units[i].kind = unit::Paragraph;
+    }
+}
+
+void markRepeatedEntries(std::vector<unit>& units)
+{
+    // A heading that comes again later, with nothing but headings, lists
+    // and tables between, is an entry of a table of contents laid out as a
+    // passage of its own ("Book the First--Recalled to Life" over its
+    // chapters' table).
+    std::vector<std::size_t> headings;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (units[i].kind == unit::Heading) headings.push_back(i);
+    for (std::size_t h = 0; h < headings.size(); ++h) {
+        const std::size_t i = headings[h];
+        const std::string key = headingKey(units[i]);
+        if (key.empty()) continue;
+        bool prose = false;
+        for (std::size_t j = i + 1; j < units.size() && !prose; ++j) {
+            const unit& u = units[j];
+            if (u.kind == unit::Heading && headingKey(u) == key) {
+                units[i].kind = unit::Contents;
+                break;
+            }
+            prose = u.kind == unit::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines);
+        }
+    }
+}
+
+void markContentsSection(std::vector<unit>& units)
+{
+    // After a heading CONTENTS whose list has entries of the form of
+    // headings, every heading up to the first prose is an entry too, until
+    // an entry comes round again: there the book begins.
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const unit& c = units[i];
+        if (c.kind != unit::Heading || !c.number.empty() || c.name.size() != 1) continue;
+        const std::string name = normalized(c.name.front());
+        if (name != "contents" && name != "tableofcontents") continue;
+        std::vector<std::string> seen;
+        for (std::size_t j = i + 1; j < units.size(); ++j) {
+            unit& u = units[j];
+            if (u.kind == unit::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines)) break;
+            if (u.kind == unit::Contents) seen.push_back(headingKey(u));
+            if (u.kind != unit::Heading) continue;
+            // Only a list already known by an entry goes on past a table.
+            const std::string key = headingKey(u);
+            if (seen.empty() || std::find(seen.begin(), seen.end(), key) != seen.end()) break;
+            seen.push_back(key);
+            u.kind = unit::Contents;
+        }
     }
 }
 
@@ -732,6 +800,8 @@ void markContents(std::vector<unit>& units)
         }
         i = j;
     }
+    markRepeatedEntries(units);
+    markContentsSection(units);
 }
 
 }  // namespace importRules

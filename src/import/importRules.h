@@ -136,6 +136,9 @@ struct headingLine {
 // CONTENT: a line without its indentation. With PATTERN, only lines that it
 // matches are headings.
 headingLine matchHeading(const std::string& content, const std::regex* pattern = nullptr);
+// A number line of a division above chapters: "BOOK ONE", "Part II",
+// "FIRST ACT", "Book the Third".
+bool isPartNumber(const std::string& number);
 // A short line that reads like a chapter name.
 bool isNameLine(const std::string& content);
 

@@ -18,6 +18,8 @@ namespace {
 // The title page stands within the first lines of the body.
 constexpr std::size_t titlePageLines = 500;
 constexpr std::size_t shortestChapterRule = 10;
+// A book numbers its chapters when it has this many numbered headings.
+constexpr std::size_t fewestNumbered = 3;
 
 struct chunk {
     runLayout layout = runLayout::Text;
@@ -115,6 +117,7 @@ void layOutParagraph(const block& lines, std::size_t width, std::vector<chunk>& 
         const runLayout layout = classifyRun(run, width);
         chunks.push_back({layout, layOutRun(layout, run)});
         counter.add(ruleFor(layout), changedLines(run, chunks.back().lines));
+        if (layout == runLayout::Ragged) ++counter.stanzas;
         if (layout == runLayout::Text) {
             const auto stray =
                 std::count_if(run.begin(), run.end(), [](const bodyLine& l) { return indentOf(l.text) == 1; });
@@ -215,6 +218,11 @@ std::vector<chunk> layOutUnits(const std::vector<unit>& units, std::size_t width
                                ruleCounter& counter)
 {
     std::vector<chunk> chunks;
+    // Unnumbered headings before the first numbered one are front matter
+    // in a book that numbers its chapters.
+    bool numberedSeen = false;
+    const auto numberedHeadings = static_cast<std::size_t>(std::count_if(
+        units.begin(), units.end(), [](const unit& u) { return u.kind == unit::Heading && !u.number.empty(); }));
     for (std::size_t i = 0; i < units.size(); ++i) {
         const unit& u = units[i];
         switch (u.kind) {
@@ -223,6 +231,9 @@ std::vector<chunk> layOutUnits(const std::vector<unit>& units, std::size_t width
             counter.add(ruleHeadings, u.lines.size());
             if (report.chapters++ == 0) report.firstHeading = headingText(u);
             report.lastHeading = headingText(u);
+            if (u.number.empty() && !numberedSeen && numberedHeadings >= fewestNumbered) ++report.frontMatter;
+            if (isPartNumber(u.number)) ++report.parts;
+            numberedSeen = numberedSeen || !u.number.empty();
             break;
         case unit::Contents: {
             // One ragged list for the whole table.
@@ -230,6 +241,7 @@ std::vector<chunk> layOutUnits(const std::vector<unit>& units, std::size_t width
             for (; i < units.size() && units[i].kind == unit::Contents; ++i) {
                 for (const auto& line : ragged(units[i].lines)) list.push_back(line);
                 counter.add(ruleContents, units[i].lines.size());
+                report.contentsLines += units[i].lines.size();
             }
             --i;
             chunks.push_back({runLayout::Ragged, list});
@@ -258,6 +270,10 @@ std::vector<std::string> importReport::describe() const
     std::string chapterLine = "Chapters: " + std::to_string(chapters);
     if (chapters > 0) chapterLine += ", from \"" + firstHeading + "\" to \"" + lastHeading + "\"";
     lines.push_back(chapterLine);
+    if (parts > 0) lines.push_back("  of which parts: " + std::to_string(parts));
+    if (frontMatter > 0) lines.push_back("  of which front matter: " + std::to_string(frontMatter));
+    if (contentsLines > 0) lines.push_back("Contents list: " + std::to_string(contentsLines) + " lines");
+    if (stanzas > 0) lines.push_back("Verse stanzas: " + std::to_string(stanzas));
     lines.push_back("Prologue: " + std::to_string(prologueLines) +
                     " lines; epilogue: " + std::to_string(epilogueLines) + " lines");
     for (const auto& count : rules)
@@ -372,6 +388,7 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
         for (std::size_t i = sections.bodyEnd; i < lines.size(); ++i) out.push_back(guarded(lines[i]));
     }
     report.rules = counter.counts;
+    report.stanzas = counter.stanzas;
     return result;
 }
 

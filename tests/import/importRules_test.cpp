@@ -199,14 +199,30 @@ TEST(importHeadings, theUsualForms)
         {"XVIII", true, "XVIII", ""},
         {"12.", true, "12", ""},
         {"Q.", true, "Q", ""},
+        {"II. Papa se f\xE2"
+         "che.",
+         true, "II.",
+         "Papa se f\xE2"
+         "che."},
+        {"VII. THE ADVENTURE OF THE BLUE CARBUNCLE", true, "VII.", "THE ADVENTURE OF THE BLUE CARBUNCLE"},
+        {"Book the First--Recalled to Life", true, "Book the First", "Recalled to Life"},
+        {"FIRST ACT", true, "FIRST ACT", ""},
+        {"SCAENA PRIMA.", true, "SCAENA PRIMA", ""},
+        {"CHAPITRE XXII.", true, "CHAPITRE XXII", ""},
+        {"Kapitel 3", true, "Kapitel 3", ""},
+        {"LETTER XII", true, "LETTER XII", ""},
+        {"EPOCH THE THIRD", true, "EPOCH THE THIRD", ""},
+        {"APPENDIX A.", true, "APPENDIX A", ""},
+        {"ADVENTURE I. A SCANDAL IN BOHEMIA", true, "ADVENTURE I", "A SCANDAL IN BOHEMIA"},
+        {"216.", true, "216", ""},
         // Not headings.
         {"Chapter 1 is where it starts", false, "", ""},
+        {"I. walked alone", false, "", ""},
+        {"IV.--", false, "", ""},
         {"Part Mix", false, "", ""},
         {"Book IIII", false, "", ""},
         {"PART I--_Drill._                                  Paragraph.", false, "", ""},
-        {"II. Papa se f\xE2"
-         "che.",
-         false, "", ""},
+
         {"1805", false, "", ""},
         {"ABASEMENT, n.  A decent and customary mental attitude", false, "", ""},
     };
