@@ -1,6 +1,7 @@
 // Chapter headings in the forms books use, their names on the same line or
 // on the next short lines, and tables of contents made of such lines.
 #include <algorithm>
+#include <map>
 
 #include "import/importRules.h"
 
@@ -414,6 +415,16 @@ bool isSentenceName(const block& lines, const std::regex* pattern)
            });
 }
 
+// Set on a line of its own this often, a line is a label (a speaker's
+// name), not a heading's name.
+constexpr std::size_t labelRepeats = 3;
+
+bool repeated(const std::map<std::string, std::size_t>& counts, const std::string& line)
+{
+    const auto found = counts.find(line);
+    return found != counts.end() && found->second >= labelRepeats;
+}
+
 // Whether the book names its chapters in a block of their own below the
 // number, whatever the block looks like: it does so for nearly every
 // heading that has no name on its line.
@@ -435,6 +446,9 @@ bool namesInBlocks(const std::vector<block>& blocks, const std::regex* pattern)
 std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::regex* pattern)
 {
     const bool blockNames = namesInBlocks(blocks, pattern);
+    std::map<std::string, std::size_t> lineCounts;
+    for (const auto& b : blocks)
+        if (b.size() == 1) ++lineCounts[contentOf(b.front().text)];
     std::vector<unit> units;
     for (std::size_t i = 0; i < blocks.size();) {
         const block& b = blocks[i];
@@ -461,12 +475,18 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
             continue;
         }
         ++i;
-        // A keyword alone below a heading ("SCENE") labels what follows.
-        const bool label = i < blocks.size() && blocks[i].size() == 1 &&
-                           isOneOf(withoutPeriod(contentOf(blocks[i].front().text)), keywords);
+        // A keyword alone below a heading ("SCENE") labels what follows, and
+        // a line the book sets on its own again and again is a speaker's
+        // name ("MATROSEN."): both stay with the text.
+        const std::string next = i < blocks.size() ? contentOf(blocks[i].front().text) : std::string();
+        const bool single = i < blocks.size() && blocks[i].size() == 1;
+        const bool label = single && (isOneOf(withoutPeriod(next), keywords) || repeated(lineCounts, next));
+        const headingLine nextHeading = matchHeading(next, pattern);
+        // "Conclusion." below "CHAPITRE XXX." names it.
+        const bool wordName = single && nextHeading.matched && !nextHeading.numbered;
         if (rest.empty() && wantsName && heading.name.empty() && i < blocks.size() && !label &&
-            (blockNames && !h.numberOnly ? isSentenceName(blocks[i], pattern) : areNameLines(blocks[i])) &&
-            !matchHeading(contentOf(blocks[i].front().text), pattern).matched) {
+            (wordName || (!nextHeading.matched && (blockNames && !h.numberOnly ? isSentenceName(blocks[i], pattern)
+                                                                             : areNameLines(blocks[i]))))) {
             heading.name = contentsOf(blocks[i]);
             heading.lines.insert(heading.lines.end(), blocks[i].begin(), blocks[i].end());
             ++i;
@@ -518,7 +538,8 @@ bool isTitlePageLine(const std::string& text)
     const std::string u = upper(text);
     for (const char* start : {"BY ", "FINIS", "THE END", "FIN ", "FIN.", "END OF ", "TRANSCRIBER", "[", "*"})
         if (u.compare(0, std::string(start).size(), start) == 0) return true;
-    return false;
+    // A heading word alone ("SCENE") labels what follows.
+    return isOneOf(withoutPeriod(text), keywords);
 }
 
 // A line set as a title: in capitals, or most of its longer words
