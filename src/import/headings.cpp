@@ -403,113 +403,6 @@ bool isNameLine(const std::string& content)
 
 namespace {
 
-// A block that may be a heading's name written as a sentence ("Comment
-// Candide fut chass\351 d'icelui."): a few lines, none of them a heading.
-bool isSentenceName(const block& lines, const std::regex* pattern)
-{
-    return !lines.empty() && lines.size() <= mostSentenceNameLines &&
-           std::all_of(lines.begin(), lines.end(), [&](const bodyLine& l) {
-               const std::string content = contentOf(l.text);
-               return content.size() <= longestHeading && !hasInnerGap(content) &&
-                      !matchHeading(content, pattern).matched;
-           });
-}
-
-// Set on a line of its own this often, a line is a label (a speaker's
-// name), not a heading's name.
-constexpr std::size_t labelRepeats = 3;
-
-bool repeated(const std::map<std::string, std::size_t>& counts, const std::string& line)
-{
-    const auto found = counts.find(line);
-    return found != counts.end() && found->second >= labelRepeats;
-}
-
-// Whether the book names its chapters in a block of their own below the
-// number, whatever the block looks like: it does so for nearly every
-// heading that has no name on its line.
-bool namesInBlocks(const std::vector<block>& blocks, const std::regex* pattern)
-{
-    std::size_t headings = 0, named = 0;
-    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
-        if (blocks[i].size() != 1) continue;
-        const headingLine h = matchHeading(contentOf(blocks[i].front().text), pattern);
-        if (!h.matched || !h.numbered || h.numberOnly || h.withName || !h.name.empty()) continue;
-        ++headings;
-        if (isSentenceName(blocks[i + 1], pattern)) ++named;
-    }
-    return headings >= 3 && named * 10 >= headings * 9;
-}
-
-}  // namespace
-
-std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::regex* pattern)
-{
-    const bool blockNames = namesInBlocks(blocks, pattern);
-    std::map<std::string, std::size_t> lineCounts;
-    for (const auto& b : blocks)
-        if (b.size() == 1) ++lineCounts[contentOf(b.front().text)];
-    std::vector<unit> units;
-    for (std::size_t i = 0; i < blocks.size();) {
-        const block& b = blocks[i];
-        const std::string first = contentOf(b.front().text);
-        const headingLine h = matchHeading(first, pattern);
-        if (!h.matched) {
-            units.push_back({unit::Paragraph, b, {}, {}, false});
-            ++i;
-            continue;
-        }
-        unit heading{unit::Heading, {b.front()}, h.numbered ? h.number : std::string(), {}, h.numberOnly};
-        if (!h.name.empty()) heading.name.push_back(h.name);
-        const bool wantsName = h.numbered && h.name.empty() && !h.letter;
-        block rest(b.begin() + 1, b.end());
-        if (!rest.empty() && wantsName && areNameLines(rest)) {
-            heading.name = contentsOf(rest);
-            heading.lines.insert(heading.lines.end(), rest.begin(), rest.end());
-            rest.clear();
-        }
-        if (!rest.empty() && (h.numberOnly || h.withName || first.size() > shortHeading)) {
-            // Not set off from the text: the first line of a paragraph.
-            units.push_back({unit::Paragraph, b, {}, {}, false});
-            ++i;
-            continue;
-        }
-        ++i;
-        // A keyword alone below a heading ("SCENE") labels what follows, and
-        // a line the book sets on its own again and again is a speaker's
-        // name ("MATROSEN."): both stay with the text.
-        const std::string next = i < blocks.size() ? contentOf(blocks[i].front().text) : std::string();
-        const bool single = i < blocks.size() && blocks[i].size() == 1;
-        const bool label = single && (isOneOf(withoutPeriod(next), keywords) || repeated(lineCounts, next));
-        const headingLine nextHeading = matchHeading(next, pattern);
-        // "Conclusion." below "CHAPITRE XXX." names it.
-        const bool wordName = single && nextHeading.matched && !nextHeading.numbered;
-        if (rest.empty() && wantsName && heading.name.empty() && i < blocks.size() && !label &&
-            (wordName || (!nextHeading.matched && (blockNames && !h.numberOnly ? isSentenceName(blocks[i], pattern)
-                                                                             : areNameLines(blocks[i]))))) {
-            heading.name = contentsOf(blocks[i]);
-            heading.lines.insert(heading.lines.end(), blocks[i].begin(), blocks[i].end());
-            ++i;
-        }
-        // Two levels on one line ("ACT I. SCENE I."): two headings.
-        const headingLine inner =
-            heading.name.size() == 1 && !pattern ? matchHeading(heading.name.front()) : headingLine();
-        if (inner.matched && inner.numbered && !inner.numberOnly && !inner.withName) {
-            unit second{unit::Heading, {}, inner.number, {}, false};
-            if (!inner.name.empty()) second.name.push_back(inner.name);
-            heading.name.clear();
-            units.push_back(std::move(heading));
-            units.push_back(std::move(second));
-        } else {
-            units.push_back(std::move(heading));
-        }
-        if (!rest.empty()) units.push_back({unit::Paragraph, rest, {}, {}, false});
-    }
-    return units;
-}
-
-namespace {
-
 // Lines set off as a heading the book gives no word or number: at most
 // this many, each this long at most.
 constexpr std::size_t mostTitleLines = 2;
@@ -605,6 +498,118 @@ bool isProse(const unit& u)
 }
 
 }  // namespace
+
+namespace {
+
+// A block that may be a heading's name written as a sentence ("Comment
+// Candide fut chass\351 d'icelui."): a few lines, none of them a heading.
+bool isSentenceName(const block& lines, const std::regex* pattern)
+{
+    return !lines.empty() && lines.size() <= mostSentenceNameLines &&
+           std::all_of(lines.begin(), lines.end(), [&](const bodyLine& l) {
+               const std::string content = contentOf(l.text);
+               return content.size() <= longestHeading && !hasInnerGap(content) &&
+                      !matchHeading(content, pattern).matched;
+           });
+}
+
+// Set on a line of its own this often, a line is a label (a speaker's
+// name), not a heading's name.
+constexpr std::size_t labelRepeats = 3;
+
+bool repeated(const std::map<std::string, std::size_t>& counts, const std::string& line)
+{
+    const auto found = counts.find(line);
+    return found != counts.end() && found->second >= labelRepeats;
+}
+
+// Whether the book names its chapters in a block of their own below the
+// number, whatever the block looks like: it does so for nearly every
+// heading that has no name on its line.
+bool namesInBlocks(const std::vector<block>& blocks, const std::regex* pattern)
+{
+    std::size_t headings = 0, named = 0;
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
+        if (blocks[i].size() != 1) continue;
+        const headingLine h = matchHeading(contentOf(blocks[i].front().text), pattern);
+        if (!h.matched || !h.numbered || h.numberOnly || h.withName || !h.name.empty()) continue;
+        ++headings;
+        const headingLine next = matchHeading(contentOf(blocks[i + 1].front().text), pattern);
+        if (isSentenceName(blocks[i + 1], pattern) || (blocks[i + 1].size() == 1 && next.matched && !next.numbered))
+            ++named;
+    }
+    return headings >= 3 && named * 10 >= headings * 9;
+}
+
+}  // namespace
+
+std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::regex* pattern)
+{
+    const bool blockNames = namesInBlocks(blocks, pattern);
+    std::map<std::string, std::size_t> lineCounts;
+    for (const auto& b : blocks)
+        if (b.size() == 1) ++lineCounts[contentOf(b.front().text)];
+    std::vector<unit> units;
+    for (std::size_t i = 0; i < blocks.size();) {
+        const block& b = blocks[i];
+        const std::string first = contentOf(b.front().text);
+        const headingLine h = matchHeading(first, pattern);
+        if (!h.matched) {
+            units.push_back({unit::Paragraph, b, {}, {}, false});
+            ++i;
+            continue;
+        }
+        unit heading{unit::Heading, {b.front()}, h.numbered ? h.number : std::string(), {}, h.numberOnly};
+        if (!h.name.empty()) heading.name.push_back(h.name);
+        const bool wantsName = h.numbered && h.name.empty() && !h.letter;
+        block rest(b.begin() + 1, b.end());
+        if (!rest.empty() && wantsName && areNameLines(rest)) {
+            heading.name = contentsOf(rest);
+            heading.lines.insert(heading.lines.end(), rest.begin(), rest.end());
+            rest.clear();
+        }
+        if (!rest.empty() && (h.numberOnly || h.withName || first.size() > shortHeading)) {
+            // Not set off from the text: the first line of a paragraph.
+            units.push_back({unit::Paragraph, b, {}, {}, false});
+            ++i;
+            continue;
+        }
+        ++i;
+        // A keyword alone below a heading ("SCENE") labels what follows, and
+        // a line the book sets on its own again and again is a speaker's
+        // name ("MATROSEN."): both stay with the text.
+        const std::string next = i < blocks.size() ? contentOf(blocks[i].front().text) : std::string();
+        const bool single = i < blocks.size() && blocks[i].size() == 1;
+        const bool label = single && (isOneOf(withoutPeriod(next), keywords) || repeated(lineCounts, next));
+        const headingLine nextHeading = matchHeading(next, pattern);
+        // "Conclusion." below "CHAPITRE XXX." names it, and so does a line
+        // set as a title ("The Widow and her Child.").
+        const bool wordName = single && ((nextHeading.matched && !nextHeading.numbered) ||
+                                         (!nextHeading.matched && !h.numberOnly && i + 1 < blocks.size() &&
+                                          wordsOf(next).size() >= 2 && styleOf(next) != titleStyle::None));
+        if (rest.empty() && wantsName && heading.name.empty() && i < blocks.size() && !label &&
+            (wordName || (!nextHeading.matched && (blockNames && !h.numberOnly ? isSentenceName(blocks[i], pattern)
+                                                                               : areNameLines(blocks[i]))))) {
+            heading.name = contentsOf(blocks[i]);
+            heading.lines.insert(heading.lines.end(), blocks[i].begin(), blocks[i].end());
+            ++i;
+        }
+        // Two levels on one line ("ACT I. SCENE I."): two headings.
+        const headingLine inner =
+            heading.name.size() == 1 && !pattern ? matchHeading(heading.name.front()) : headingLine();
+        if (inner.matched && inner.numbered && !inner.numberOnly && !inner.withName) {
+            unit second{unit::Heading, {}, inner.number, {}, false};
+            if (!inner.name.empty()) second.name.push_back(inner.name);
+            heading.name.clear();
+            units.push_back(std::move(heading));
+            units.push_back(std::move(second));
+        } else {
+            units.push_back(std::move(heading));
+        }
+        if (!rest.empty()) units.push_back({unit::Paragraph, rest, {}, {}, false});
+    }
+    return units;
+}
 
 void markLayoutHeadings(std::vector<unit>& units)
 {
