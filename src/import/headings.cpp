@@ -409,6 +409,8 @@ constexpr std::size_t mostTitleLines = 2;
 constexpr std::size_t longestTitle = 70;
 // A book heads its sections by layout alone when it does so this often.
 constexpr std::size_t fewestTitles = 3;
+// The title pages lie within this many lines of the start of the body.
+constexpr std::size_t titlePageSpan = 400;
 // A prose paragraph has this many lines at least.
 constexpr std::size_t shortestProse = 3;
 
@@ -632,6 +634,16 @@ void markLayoutHeadings(std::vector<unit>& units)
         leastGap = std::max<std::size_t>(2, chapterGaps[chapterGaps.size() / 4]);
     }
     bool proseSeen = false;
+    // The first heading in words (PREFACE, CHAPTER I) near the start ends
+    // the title pages.
+    std::size_t firstWordHeading = 0;
+    while (firstWordHeading < units.size() &&
+           (units[firstWordHeading].kind != unit::Heading || units[firstWordHeading].numberOnly ||
+            units[firstWordHeading].lines.empty()))
+        ++firstWordHeading;
+    if (firstWordHeading == units.size() || units.front().lines.empty() ||
+        units[firstWordHeading].lines.front().raw > units.front().lines.front().raw + titlePageSpan)
+        firstWordHeading = 0;
     // The indent of most lines: a line further in that its neighbours
     // share belongs to their indented passage (a song's label).
     std::size_t indents[8] = {};
@@ -647,6 +659,8 @@ void markLayoutHeadings(std::vector<unit>& units)
             indentOf(units[i - 1].lines.back().text) == indent && indentOf(units[i + 1].lines.front().text) == indent)
             continue;
         if (isProse(units[i - 1])) proseSeen = true;
+        // Before the book's first heading in words come its title pages.
+        if (i < firstWordHeading) continue;
         if (u.kind != unit::Paragraph || u.lines.size() > mostTitleLines) continue;
         const std::size_t before = gapBefore(units, i);
         // A heading stands nearer its text than what comes before it; a
