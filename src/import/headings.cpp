@@ -347,7 +347,9 @@ headingLine matchHeading(const std::string& content, const std::regex* pattern)
     const bool alone = e == content.size() || content.substr(e) == ".";
     const bool arabic = allDigits(token) && token.size() <= 3;
     const bool letter = token.size() == 1 && token[0] >= 'A' && token[0] <= 'Z';
-    if (alone && (isRoman(token) || arabic || letter)) {
+    // A roman number of a thousand or more alone is a year on a title page.
+    const bool year = isRoman(token) && token[0] == 'M' && token.size() >= 4;
+    if (alone && !year && (isRoman(token) || arabic || letter)) {
         h.matched = true;
         h.numberOnly = true;
         h.letter = letter && !isRoman(token);

@@ -505,8 +505,7 @@ TEST(importHeadings, notHeadings)
                              "Thy hand the orphan's want supplies,", "    Thy voice the mourner's woe."})),
               "PPPPPP");
     // A year in roman numbers on a title page.
-    EXPECT_FALSE(matchHeading("MDCCCXXIX").matched && matchHeading("MDCCCXXIX").numbered &&
-                 !matchHeading("MDCCCXXIX").numberOnly);
+    EXPECT_FALSE(matchHeading("MDCCCXXIX").matched);
 }
 
 TEST(importHeadings, numberedStanzasAreNoChapters)
