@@ -456,11 +456,10 @@ titleStyle styleOf(const std::string& text)
         if (!isUpperLetter(c) && c != 0xDF) ++lower;
     }
     if (letters < 3) return titleStyle::None;
-    // A date ("OCTOBER, 1814.") heads nothing.
-    const std::size_t lastDigit = text.find_last_of("0123456789");
-    if (lastDigit != std::string::npos && lastDigit + 3 >= text.size() && lastDigit >= 3 &&
-        allDigits(text.substr(lastDigit - 3, 4)))
-        return titleStyle::None;
+    // A title does not end in a number: a price, a page or a date
+    // ("OCTOBER, 1814.") ends an entry of a list or a catalogue.
+    const std::vector<std::string> all = wordsOf(text);
+    if (!all.empty() && all.back().find_first_of("0123456789") != std::string::npos) return titleStyle::None;
     // A roman number alone is a year or a number, never a title.
     if (isRoman(withoutPeriod(text))) return titleStyle::None;
     std::size_t i = 0;
