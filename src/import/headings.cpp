@@ -25,8 +25,10 @@ constexpr std::size_t shortestContents = 3;
 // The book's own first headings, straight after its table of contents,
 // are this many at most.
 constexpr std::size_t longestBookStart = 8;
-// Numbered stanzas are this short at most.
+// Stanzas with arabic numbers are this short at most; with roman numbers,
+// whose verse shape is checked, this long.
 constexpr std::size_t longestStanza = 12;
+constexpr std::size_t longestVerseStanza = 40;
 
 // Words that head a division before its number, in the languages books
 // come in (\311 is an E with an acute accent).
@@ -752,7 +754,7 @@ void markStanzas(std::vector<unit>& units)
         return u.kind == unit::Heading && u.numberOnly && u.name.empty() && !u.number.empty() &&
                (allDigits(u.number) || (isRoman(u.number) && i + 1 < units.size() && isVerse(units[i + 1]))) &&
                i + 1 < units.size() && units[i + 1].kind == unit::Paragraph &&
-               units[i + 1].lines.size() <= longestStanza;
+               units[i + 1].lines.size() <= (allDigits(u.number) ? longestStanza : longestVerseStanza);
     };
     std::vector<bool> stanza(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) stanza[i] = isStanza(i);
