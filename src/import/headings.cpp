@@ -16,6 +16,8 @@ constexpr std::size_t longestHeading = 80;
 // below it, without a blank line.
 constexpr std::size_t shortHeading = 40;
 constexpr std::size_t longestName = 60;
+// A name after a bare number on the same line has this many words at most.
+constexpr std::size_t mostNameWords = 8;
 // Name lines below a heading.
 constexpr std::size_t mostNameLines = 2;
 // Lines of a name written as a sentence, in a block of its own.
@@ -338,6 +340,10 @@ headingLine matchHeading(const std::string& content, const std::regex* pattern)
         isBlank(static_cast<unsigned char>(content[e + 1]))) {
         const std::string name = contentOf(content.substr(e + 1));
         const auto initial = static_cast<unsigned char>(name[0]);
+        // A sentence or a run of items ("I. THE FOLIO WHALE; II. the ...")
+        // after a number is a numbered paragraph.
+        const bool sentence = name.find(';') != std::string::npos || wordsOf(name).size() > mostNameWords;
+        if (sentence) return h;
         if (isUpperLetter(initial) || initial == '"' || initial == '\'' || initial == '_' || initial == 0xAB) {
             h.matched = true;
             h.withName = true;
