@@ -653,8 +653,8 @@ void markLayoutHeadings(std::vector<unit>& units)
     if (firstWordHeading == units.size() || units.front().lines.empty() ||
         units[firstWordHeading].lines.front().raw > units.front().lines.front().raw + titlePageSpan)
         firstWordHeading = 0;
-    // The indent of most lines: a line further in that its neighbours
-    // share belongs to their indented passage (a song's label).
+    // The indent of most lines: a line further in that the text below it
+    // shares belongs to that indented passage (a song's label).
     std::size_t indents[8] = {};
     for (const auto& u : units)
         if (u.kind == unit::Paragraph)
@@ -664,8 +664,7 @@ void markLayoutHeadings(std::vector<unit>& units)
     for (std::size_t i = 1; i + 1 < units.size(); ++i) {
         const unit& u = units[i];
         const std::size_t indent = u.lines.empty() ? 0 : indentOf(u.lines.front().text);
-        if (indent > baseIndent && !units[i - 1].lines.empty() && !units[i + 1].lines.empty() &&
-            indentOf(units[i - 1].lines.back().text) == indent && indentOf(units[i + 1].lines.front().text) == indent)
+        if (indent > baseIndent && !units[i + 1].lines.empty() && indentOf(units[i + 1].lines.front().text) == indent)
             continue;
         if (isProse(units[i - 1])) proseSeen = true;
         // Before the book's first heading in words come its title pages.
