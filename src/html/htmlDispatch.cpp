@@ -196,14 +196,21 @@ void HTMLGenerationSink::chapterBreak()
     // A link may not hold another: the row shows the number and the name
     // without their note references. A number that holds a note is shown
     // as read, so that the note's text stays out of the contents.
-    std::string rowNumber = chapterNumber.empty() ? std::to_string(chapterCount) + "." : elideNewLines(chapterNumber);
-    if (!headingReferences.empty()) rowNumber = withoutReferences(elideNewLines(openChapterNumberHTML));
+    std::string rowNumber = elideNewLines(chapterNumber);
+    if (!chapterNumberText.empty() && !headingReferences.empty())
+        rowNumber = withoutReferences(elideNewLines(openChapterNumberHTML));
     openChapterNameHTML = chapterNameText.empty() ? std::string() : translateHeading(chapterNameText);
     const std::string rowName = withoutReferences(elideNewLines(openChapterNameHTML));
 
-    std::string row = "<tr><th align=right width=\"15%\"><a href=\"" + chapterLink + "\">";
-    row += rowNumber;
-    row += "</a> <td width=\"5%\">&nbsp; <td width=\"80%\"><a href=\"" + chapterLink + "\">";
+    // A heading without a number shows none: the count of headings is not
+    // the book's numbering. Only a heading with neither gets the count, so
+    // that its row has something to follow.
+    std::string row = "<tr><th align=right width=\"15%\">";
+    if (!chapterNumber.empty())
+        row += "<a href=\"" + chapterLink + "\">" + rowNumber + "</a>";
+    else if (chapterName.empty())
+        row += "<a href=\"" + chapterLink + "\">" + std::to_string(chapterCount) + ".</a>";
+    row += " <td width=\"5%\">&nbsp; <td width=\"80%\"><a href=\"" + chapterLink + "\">";
     outputFile& file = baseFile();
     writePending(file, row);
     row += rowName + "</a>\n";

@@ -1,6 +1,7 @@
 // Chapter headings in the forms books use, their names on the same line or
 // on the next short lines, and tables of contents made of such lines.
 #include <algorithm>
+#include <map>
 
 #include "import/importRules.h"
 
@@ -15,20 +16,35 @@ constexpr std::size_t longestHeading = 80;
 // below it, without a blank line.
 constexpr std::size_t shortHeading = 40;
 constexpr std::size_t longestName = 60;
+// A name after a bare number on the same line has this many words at most.
+constexpr std::size_t mostNameWords = 8;
 // Name lines below a heading.
 constexpr std::size_t mostNameLines = 2;
+// Lines of a name written as a sentence, in a block of its own.
+constexpr std::size_t mostSentenceNameLines = 3;
 // A table of contents lists this many headings at least.
 constexpr std::size_t shortestContents = 3;
 // The book's own first headings, straight after its table of contents,
 // are this many at most.
 constexpr std::size_t longestBookStart = 8;
-// Numbered stanzas are this short at most.
+// Stanzas with arabic numbers are this short at most; with roman numbers,
+// whose verse shape is checked, this long.
 constexpr std::size_t longestStanza = 12;
+constexpr std::size_t longestVerseStanza = 40;
 
-const char* const keywords[] = {"CHAPTER", "CHAP", "BOOK", "PART", "ACT", "SCENE", "STAVE"};
+// Words that head a division before its number, in the languages books
+// come in (\311 is an E with an acute accent).
+const char* const keywords[] = {
+    "CHAPTER",  "CHAP",    "BOOK",   "PART",      "ACT",         "SCENE",    "STAVE",  "LETTER",   "EPOCH",
+    "VOLUME",   "VOL",     "CANTO",  "ADVENTURE", "EPISODE",     "CHAPITRE", "LIVRE",  "PARTIE",   "ACTE",
+    "SC\311NE", "KAPITEL", "BUCH",   "TEIL",      "AKT",         "SZENE",    "AUFZUG", "AUFTRITT", "CAPITOLO",
+    "LIBRO",    "PARTE",   "ATTO",   "SCENA",     "CAP\315TULO", "CAPITULO", "ACTO",   "ESCENA",   "HOOFDSTUK",
+    "DEEL",     "BOEK",    "TONEEL", "APPENDIX",  "CAPUT",       "LIBER",    "ACTUS",  "SCAENA",   "SCOENA"};
 // Headings that are names in themselves, without a number.
 // (\311 is an E with an acute accent.)
-const char* const unnumbered[] = {"PREFACE", "PR\311FACE", "INTRODUCTION", "CONTENTS", "INDEX"};
+const char* const unnumbered[] = {"PREFACE",  "PR\311FACE", "INTRODUCTION", "CONTENTS",     "INDEX",    "DEDICATION",
+                                  "PROLOGUE", "EPILOGUE",   "FOREWORD",     "CONCLUSION",   "APPENDIX", "POSTSCRIPT",
+                                  "VORREDE",  "VORWORT",    "EINLEITUNG",   "AVANT-PROPOS", "INHALT"};
 const char* const cardinals[] = {"ONE",     "TWO",     "THREE",     "FOUR",     "FIVE",     "SIX",      "SEVEN",
                                  "EIGHT",   "NINE",    "TEN",       "ELEVEN",   "TWELVE",   "THIRTEEN", "FOURTEEN",
                                  "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN", "TWENTY",   "THIRTY",
@@ -37,6 +53,11 @@ const char* const ordinals[] = {"FIRST",      "SECOND",     "THIRD",     "FOURTH
                                 "SEVENTH",    "EIGHTH",     "NINTH",     "TENTH",     "ELEVENTH",    "TWELFTH",
                                 "THIRTEENTH", "FOURTEENTH", "FIFTEENTH", "SIXTEENTH", "SEVENTEENTH", "EIGHTEENTH",
                                 "NINETEENTH", "TWENTIETH",  "THIRTIETH", "FORTIETH",  "FIFTIETH"};
+// Latin and other ordinals that follow their keyword ("SCAENA PRIMA").
+const char* const foreignOrdinals[] = {
+    "PRIMA",   "PRIMUS",      "SECUNDA",  "SECUNDUS", "TERTIA", "TERTIUS", "QUARTA", "QUARTUS", "QUINTA", "QUINTUS",
+    "SEXTA",   "SEXTUS",      "SEPTIMA",  "SEPTIMUS", "OCTAVA", "OCTAVUS", "NONA",   "NONUS",   "DECIMA", "DECIMUS",
+    "PREMIER", "PREMI\310RE", "PREMIERE", "ERSTER",   "ERSTE",  "ZWEITER", "ZWEITE", "DRITTER", "DRITTE"};
 const char* const tens[] = {"TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
 
 bool isBlank(unsigned char c)
@@ -152,7 +173,10 @@ std::size_t numberEnd(const std::string& text, std::size_t p)
     if (token.empty()) return std::string::npos;
     if (upper(token) == "THE" && e < text.size() && isBlank(static_cast<unsigned char>(text[e]))) {
         const std::size_t q = skipBlanks(text, e);
-        const std::size_t f = tokenEnd(text, q, true);
+        std::size_t f = tokenEnd(text, q, true);
+        // "Book the First--Recalled to Life": the dash opens the name.
+        const std::size_t dash = text.find("--", q);
+        if (dash != std::string::npos && dash < f) f = dash;
         const std::string ordinal = text.substr(q, f - q);
         const std::size_t hyphen = ordinal.find('-');
         if (isOneOf(ordinal, ordinals) || (hyphen != std::string::npos && isOneOf(ordinal.substr(0, hyphen), tens) &&
@@ -162,6 +186,9 @@ std::size_t numberEnd(const std::string& text, std::size_t p)
     }
     if (allDigits(token)) return e;
     if (isRomanAnyCase(token)) return e;
+    // "APPENDIX A."
+    if (token.size() == 1 && isUpperLetter(static_cast<unsigned char>(token[0]))) return e;
+    if (isOneOf(token, ordinals) || isOneOf(token, foreignOrdinals)) return e;
     if (isOneOf(token, cardinals)) {
         if (isOneOf(token, tens) && e + 1 < text.size() && text[e] == '-') {
             const std::size_t f = tokenEnd(text, e + 1, false);
@@ -249,6 +276,21 @@ std::string headingKey(const unit& heading)
 
 }  // namespace
 
+bool isPartNumber(const std::string& number)
+{
+    static const char* const partWords[] = {"BOOK",   "PART", "VOLUME", "VOL",  "EPOCH", "ACT",    "LIVRE",
+                                            "PARTIE", "ACTE", "BUCH",   "TEIL", "AKT",   "AUFZUG", "LIBRO",
+                                            "PARTE",  "ATTO", "ACTO",   "BOEK", "DEEL",  "LIBER",  "ACTUS"};
+    const std::vector<std::string> words = wordsOf(number);
+    for (const auto& word : words) {
+        std::string bare = word;
+        while (!bare.empty() && !isAlphanumeric(static_cast<unsigned char>(bare.back()))) bare.pop_back();
+        if (isOneOf(bare, partWords)) return true;
+        if (!isOneOf(bare, ordinals) && upper(bare) != "THE") return false;
+    }
+    return false;
+}
+
 headingLine matchHeading(const std::string& content, const std::regex* pattern)
 {
     headingLine h;
@@ -276,14 +318,46 @@ headingLine matchHeading(const std::string& content, const std::regex* pattern)
         h.name.clear();
     }
 
+    // An ordinal before its keyword ("FIRST ACT", "Second Part").
+    if (wordEnd < content.size() && isOneOf(content.substr(0, wordEnd), ordinals)) {
+        const std::size_t k = skipBlanks(content, wordEnd);
+        const std::size_t f = tokenEnd(content, k, false);
+        if (f > k && isOneOf(content.substr(k, f - k), keywords) && readName(content.substr(f), h.name)) {
+            h.matched = true;
+            h.number = content.substr(0, f);
+            return h;
+        }
+        h.name.clear();
+    }
+
     // A number or a letter alone on its line (with a name after it, it is
     // as often a numbered paragraph or an initial).
     const std::size_t e = tokenEnd(content, 0, false);
     const std::string token = content.substr(0, e);
+    // A roman number with a period and a name ("IV. The Preparation"): a
+    // heading only where it stands alone between blank lines.
+    if (isRoman(token) && e + 2 < content.size() && content[e] == '.' &&
+        isBlank(static_cast<unsigned char>(content[e + 1]))) {
+        const std::string name = contentOf(content.substr(e + 1));
+        const auto initial = static_cast<unsigned char>(name[0]);
+        // A sentence or a run of items ("I. THE FOLIO WHALE; II. the ...")
+        // after a number is a numbered paragraph.
+        const bool sentence = name.find(';') != std::string::npos || wordsOf(name).size() > mostNameWords;
+        if (sentence) return h;
+        if (isUpperLetter(initial) || initial == '"' || initial == '\'' || initial == '_' || initial == 0xAB) {
+            h.matched = true;
+            h.withName = true;
+            h.number = content.substr(0, e + 1);
+            h.name = name;
+            return h;
+        }
+    }
     const bool alone = e == content.size() || content.substr(e) == ".";
     const bool arabic = allDigits(token) && token.size() <= 3;
     const bool letter = token.size() == 1 && token[0] >= 'A' && token[0] <= 'Z';
-    if (alone && (isRoman(token) || arabic || letter)) {
+    // A roman number of a thousand or more alone is a year on a title page.
+    const bool year = isRoman(token) && token[0] == 'M' && token.size() >= 4;
+    if (alone && !year && (isRoman(token) || arabic || letter)) {
         h.matched = true;
         h.numberOnly = true;
         h.letter = letter && !isRoman(token);
@@ -337,8 +411,155 @@ bool isNameLine(const std::string& content)
     return considered && capitals * 2 > considered;
 }
 
+namespace {
+
+// Lines set off as a heading the book gives no word or number: at most
+// this many, each this long at most.
+constexpr std::size_t mostTitleLines = 2;
+constexpr std::size_t longestTitle = 70;
+// A book heads its sections by layout alone when it does so this often.
+constexpr std::size_t fewestTitles = 3;
+// The title pages lie within this many lines of the start of the body.
+constexpr std::size_t titlePageSpan = 400;
+// A prose paragraph has this many lines at least.
+constexpr std::size_t shortestProse = 3;
+
+std::size_t gapBefore(const std::vector<unit>& units, std::size_t i)
+{
+    if (i == 0 || units[i].lines.empty() || units[i - 1].lines.empty()) return 0;
+    const std::size_t previous = units[i - 1].lines.back().raw;
+    const std::size_t here = units[i].lines.front().raw;
+    return here > previous ? here - previous - 1 : 0;
+}
+
+bool isOpeningMark(unsigned char c)
+{
+    return c == '"' || c == '\'' || c == '_' || c == '(' || c == 0xAB || c == '`';
+}
+
+// End marks and title-page lines read like titles and head nothing.
+bool isTitlePageLine(const std::string& text)
+{
+    const std::string u = upper(text);
+    for (const char* start : {"BY ", "FINIS", "THE END", "FIN ", "FIN.", "END OF ", "TRANSCRIBER", "[", "*"})
+        if (u.compare(0, std::string(start).size(), start) == 0) return true;
+    // A heading word alone ("SCENE") labels what follows.
+    return isOneOf(withoutPeriod(text), keywords);
+}
+
+// A line set as a title: in capitals, or most of its longer words
+// capitalised, and ending as a title may.
+enum class titleStyle { None, Capitals, Capitalised };
+
+titleStyle styleOf(const std::string& text)
+{
+    if (text.empty() || text.size() > longestTitle || hasInnerGap(text) || isTitlePageLine(text))
+        return titleStyle::None;
+    const char last = text.back();
+    if (last == ',' || last == ';' || last == '-') return titleStyle::None;
+    std::size_t letters = 0, lower = 0;
+    for (unsigned char c : text) {
+        if (!isLetter(c)) continue;
+        ++letters;
+        if (!isUpperLetter(c) && c != 0xDF) ++lower;
+    }
+    if (letters < 3) return titleStyle::None;
+    // A title does not end in a number: a price, a page or a date
+    // ("OCTOBER, 1814.") ends an entry of a list or a catalogue.
+    const std::vector<std::string> all = wordsOf(text);
+    if (!all.empty() && all.back().find_first_of("0123456789") != std::string::npos) return titleStyle::None;
+    // A roman number alone is a year or a number, never a title.
+    if (isRoman(withoutPeriod(text))) return titleStyle::None;
+    std::size_t i = 0;
+    while (i < text.size() && isOpeningMark(static_cast<unsigned char>(text[i]))) ++i;
+    // UTF-8 quotation marks read as ISO 8859-1 bytes: skip them too.
+    while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80 &&
+           !isLetter(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i == text.size() || !isUpperLetter(static_cast<unsigned char>(text[i]))) return titleStyle::None;
+    // A label of a numbered series the book does not head its sections
+    // with ("AIR VII. Over the Hills", "II.--The March.").
+    for (const auto& word : wordsOf(text)) {
+        const std::size_t end = tokenEnd(word, 0, false);
+        if (end >= 2 && isRoman(word.substr(0, end)) && end < word.size() && (word[end] == '.' || word[end] == '-'))
+            return titleStyle::None;
+    }
+    if (lower == 0) return titleStyle::Capitals;
+    const std::vector<std::string> words = wordsOf(text);
+    // Speech and sentences: a question, an exclamation or a pause inside;
+    // but a short title may be a cry in quotation marks.
+    const bool quoted = i > 0 && words.size() <= 4 && static_cast<unsigned char>(last) >= 0x80;
+    if (words.size() > 10 || text.find_first_of(quoted ? ",;:" : ",;:!?") != std::string::npos) return titleStyle::None;
+    // "Nothing happened." is a sentence; "Kaa's Hunting" a title.
+    std::size_t considered = 0, capitals = 0;
+    for (const auto& word : words) {
+        std::size_t k = 0;
+        while (k < word.size() && !isLetter(static_cast<unsigned char>(word[k]))) ++k;
+        if (word.size() - k < 4) continue;
+        ++considered;
+        if (isUpperLetter(static_cast<unsigned char>(word[k]))) ++capitals;
+    }
+    if (considered ? capitals * 2 > considered : words.size() <= 3) return titleStyle::Capitalised;
+    return titleStyle::None;
+}
+
+bool isProse(const unit& u)
+{
+    return u.kind == unit::Paragraph && u.lines.size() >= shortestProse;
+}
+
+}  // namespace
+
+namespace {
+
+// A block that may be a heading's name written as a sentence ("Comment
+// Candide fut chass\351 d'icelui."): a few lines, none of them a heading.
+bool isSentenceName(const block& lines, const std::regex* pattern)
+{
+    return !lines.empty() && lines.size() <= mostSentenceNameLines &&
+           std::all_of(lines.begin(), lines.end(), [&](const bodyLine& l) {
+               const std::string content = contentOf(l.text);
+               return content.size() <= longestHeading && !hasInnerGap(content) &&
+                      !matchHeading(content, pattern).matched;
+           });
+}
+
+// Set on a line of its own this often, a line is a label (a speaker's
+// name), not a heading's name.
+constexpr std::size_t labelRepeats = 3;
+
+bool repeated(const std::map<std::string, std::size_t>& counts, const std::string& line)
+{
+    const auto found = counts.find(line);
+    return found != counts.end() && found->second >= labelRepeats;
+}
+
+// Whether the book names its chapters in a block of their own below the
+// number, whatever the block looks like: it does so for nearly every
+// heading that has no name on its line.
+bool namesInBlocks(const std::vector<block>& blocks, const std::regex* pattern)
+{
+    std::size_t headings = 0, named = 0;
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
+        if (blocks[i].size() != 1) continue;
+        const headingLine h = matchHeading(contentOf(blocks[i].front().text), pattern);
+        if (!h.matched || !h.numbered || h.numberOnly || h.withName || !h.name.empty()) continue;
+        ++headings;
+        const headingLine next = matchHeading(contentOf(blocks[i + 1].front().text), pattern);
+        if (isSentenceName(blocks[i + 1], pattern) || (blocks[i + 1].size() == 1 && next.matched && !next.numbered))
+            ++named;
+    }
+    return headings >= 3 && named * 10 >= headings * 9;
+}
+
+}  // namespace
+
 std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::regex* pattern)
 {
+    const bool blockNames = namesInBlocks(blocks, pattern);
+    std::map<std::string, std::size_t> lineCounts;
+    for (const auto& b : blocks)
+        if (b.size() == 1) ++lineCounts[contentOf(b.front().text)];
     std::vector<unit> units;
     for (std::size_t i = 0; i < blocks.size();) {
         const block& b = blocks[i];
@@ -358,32 +579,187 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
             heading.lines.insert(heading.lines.end(), rest.begin(), rest.end());
             rest.clear();
         }
-        if (!rest.empty() && (h.numberOnly || first.size() > shortHeading)) {
+        if (!rest.empty() && (h.numberOnly || h.withName || first.size() > shortHeading)) {
             // Not set off from the text: the first line of a paragraph.
             units.push_back({unit::Paragraph, b, {}, {}, false});
             ++i;
             continue;
         }
         ++i;
-        if (rest.empty() && wantsName && heading.name.empty() && i < blocks.size() && areNameLines(blocks[i]) &&
-            !matchHeading(contentOf(blocks[i].front().text), pattern).matched) {
+        // A keyword alone below a heading ("SCENE") labels what follows, and
+        // a line the book sets on its own again and again is a speaker's
+        // name ("MATROSEN."): both stay with the text.
+        const std::string next = i < blocks.size() ? contentOf(blocks[i].front().text) : std::string();
+        const bool single = i < blocks.size() && blocks[i].size() == 1;
+        const bool label = single && (isOneOf(withoutPeriod(next), keywords) || repeated(lineCounts, next));
+        const headingLine nextHeading = matchHeading(next, pattern);
+        // "Conclusion." below "CHAPITRE XXX." names it, and so does a line
+        // set as a title ("The Widow and her Child.").
+        const bool wordName = single && ((nextHeading.matched && !nextHeading.numbered) ||
+                                         (!nextHeading.matched && !h.numberOnly && i + 1 < blocks.size() &&
+                                          wordsOf(next).size() >= 2 && styleOf(next) != titleStyle::None));
+        if (rest.empty() && wantsName && heading.name.empty() && i < blocks.size() && !label &&
+            (wordName || (!nextHeading.matched && (blockNames && !h.numberOnly ? isSentenceName(blocks[i], pattern)
+                                                                               : areNameLines(blocks[i]))))) {
             heading.name = contentsOf(blocks[i]);
             heading.lines.insert(heading.lines.end(), blocks[i].begin(), blocks[i].end());
             ++i;
         }
-        units.push_back(std::move(heading));
+        // Two levels on one line ("ACT I. SCENE I."): two headings.
+        const headingLine inner =
+            heading.name.size() == 1 && !pattern ? matchHeading(heading.name.front()) : headingLine();
+        if (inner.matched && inner.numbered && !inner.numberOnly && !inner.withName) {
+            unit second{unit::Heading, {}, inner.number, {}, false};
+            if (!inner.name.empty()) second.name.push_back(inner.name);
+            heading.name.clear();
+            units.push_back(std::move(heading));
+            units.push_back(std::move(second));
+        } else {
+            units.push_back(std::move(heading));
+        }
         if (!rest.empty()) units.push_back({unit::Paragraph, rest, {}, {}, false});
     }
     return units;
 }
 
+void markLayoutHeadings(std::vector<unit>& units)
+{
+    // The candidates and the way each is set off: its style and whether
+    // two blank lines or more stand before it.
+    std::vector<int> kind(units.size(), -1);
+    constexpr int italicTitle = 4;
+    constexpr int italicCapitals = 5;
+    std::size_t counts[6] = {0, 0, 0, 0, 0, 0};
+    // Where the book has chapters with words and numbers, a heading without
+    // either is set off at least as far as most of them.
+    std::vector<std::size_t> chapterGaps;
+    for (std::size_t i = 1; i < units.size(); ++i)
+        if (units[i].kind == unit::Heading && !units[i].number.empty() &&
+            (!units[i].numberOnly || !units[i].name.empty()))
+            chapterGaps.push_back(gapBefore(units, i));
+    std::size_t leastGap = 1;
+    if (chapterGaps.size() >= fewestTitles) {
+        std::sort(chapterGaps.begin(), chapterGaps.end());
+        leastGap = std::max<std::size_t>(2, chapterGaps[chapterGaps.size() / 4]);
+    }
+    bool proseSeen = false;
+    // The first heading in words (PREFACE, CHAPTER I) near the start ends
+    // the title pages.
+    std::size_t firstWordHeading = 0;
+    while (firstWordHeading < units.size() &&
+           (units[firstWordHeading].kind != unit::Heading || units[firstWordHeading].numberOnly ||
+            units[firstWordHeading].lines.empty()))
+        ++firstWordHeading;
+    if (firstWordHeading == units.size() || units.front().lines.empty() ||
+        units[firstWordHeading].lines.front().raw > units.front().lines.front().raw + titlePageSpan)
+        firstWordHeading = 0;
+    // The indent of most lines: a line further in that the text below it
+    // shares belongs to that indented passage (a song's label).
+    std::size_t indents[8] = {};
+    for (const auto& u : units)
+        if (u.kind == unit::Paragraph)
+            for (const auto& line : u.lines) ++indents[std::min<std::size_t>(indentOf(line.text), 7)];
+    const std::size_t baseIndent =
+        static_cast<std::size_t>(std::max_element(std::begin(indents), std::end(indents)) - std::begin(indents));
+    for (std::size_t i = 1; i + 1 < units.size(); ++i) {
+        const unit& u = units[i];
+        const std::size_t indent = u.lines.empty() ? 0 : indentOf(u.lines.front().text);
+        if (indent > baseIndent && !units[i + 1].lines.empty() && indentOf(units[i + 1].lines.front().text) == indent)
+            continue;
+        if (isProse(units[i - 1])) proseSeen = true;
+        // Before the book's first heading in words come its title pages.
+        if (i < firstWordHeading) continue;
+        if (u.kind != unit::Paragraph || u.lines.size() > mostTitleLines) continue;
+        const std::size_t before = gapBefore(units, i);
+        // A heading stands nearer its text than what comes before it; a
+        // signature the other way round.
+        const std::size_t after = gapBefore(units, i + 1);
+        if (before < leastGap || after == 0 || after > before) continue;
+        // Before the text begins, only the heading of its first section:
+        // the rest is the title page.
+        if (units[i + 1].kind != unit::Paragraph || (!proseSeen && !isProse(units[i + 1]))) continue;
+        std::vector<std::string> contents;
+        for (const auto& line : u.lines) contents.push_back(contentOf(line.text));
+        const titleStyle style = styleOf(joinedWords(contents));
+        if (style == titleStyle::None) continue;
+        // A title of two lines has both in one style.
+        if (contents.size() == 2 && styleOf(contents[1]) == titleStyle::None && style == titleStyle::Capitals) continue;
+        // A title in mixed case stands after two blank lines at least.
+        if (style == titleStyle::Capitalised && before < 2) continue;
+        // Titles in italic capitals rank with those in capitals.
+        const bool italic = contents.front()[0] == '_';
+        kind[i] = italic ? (style == titleStyle::Capitals ? italicCapitals : italicTitle)
+                         : (style == titleStyle::Capitals ? 0 : 2) + (before >= 2 ? 1 : 0);
+        ++counts[kind[i]];
+    }
+    // Titles in italics rank below those in capitals and below chapters: a
+    // book that has both heads no sections with them.
+    const bool chapters = chapterGaps.size() >= fewestTitles;
+    const std::size_t otherStyles = std::count_if(std::begin(counts), std::begin(counts) + italicTitle,
+                                                  [](std::size_t c) { return c >= fewestTitles; });
+    if (chapters && otherStyles > 0) counts[italicTitle] = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (kind[i] < 0 || counts[kind[i]] < fewestTitles) continue;
+        unit& u = units[i];
+        // A title set in two blocks: "FELPHAM:" over "AN EPISTLE TO ...",
+        // "Epistle" over "TO JOHN SARGENT, ESQ.".
+        const std::string last = contentOf(u.lines.back().text);
+        const bool continues = last.back() == ':' || wordsOf(last).size() == 1;
+        if (continues && i + 2 < units.size() && units[i + 1].kind == unit::Paragraph &&
+            units[i + 1].lines.size() == 1 && gapBefore(units, i + 1) == 1 && gapBefore(units, i + 2) >= 1 &&
+            styleOf(contentOf(units[i + 1].lines.front().text)) == titleStyle::Capitals) {
+            u.lines.push_back(units[i + 1].lines.front());
+            units.erase(units.begin() + static_cast<std::ptrdiff_t>(i + 1));
+            kind.erase(kind.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        }
+        u.kind = unit::Heading;
+        u.number.clear();
+        u.name.clear();
+        for (const auto& line : u.lines) u.name.push_back(contentOf(line.text));
+    }
+}
+
+void markIndexLetters(std::vector<unit>& units)
+{
+    bool inIndex = false;
+    for (auto& u : units) {
+        if (u.kind != unit::Heading) continue;
+        if (u.number.empty() && u.name.size() == 1 && normalized(u.name.front()) == "index") {
+            inIndex = true;
+            continue;
+        }
+        const bool letter = u.numberOnly && u.number.size() == 1 && u.name.empty();
+        if (inIndex && letter)
+            u.kind = unit::Paragraph;
+        else if (!letter)
+            inIndex = false;
+    }
+}
+
+namespace {
+
+// Lines of verse, not of a table or a caption.
+constexpr std::size_t longestVerseLine = 56;
+
+bool isVerse(const unit& u)
+{
+    return u.kind == unit::Paragraph && u.lines.size() >= 2 &&
+           std::all_of(u.lines.begin(), u.lines.end(), [](const bodyLine& l) {
+               const std::string content = contentOf(l.text);
+               return l.text.size() <= longestVerseLine && !hasInnerGap(content) && content[0] != '[';
+           });
+}
+
+}  // namespace
+
 void markStanzas(std::vector<unit>& units)
 {
     auto isStanza = [&](std::size_t i) {
         const unit& u = units[i];
-        return u.kind == unit::Heading && u.numberOnly && u.name.empty() && allDigits(u.number) &&
+        return u.kind == unit::Heading && u.numberOnly && u.name.empty() && !u.number.empty() &&
+               (allDigits(u.number) || (isRoman(u.number) && i + 1 < units.size() && isVerse(units[i + 1]))) &&
                i + 1 < units.size() && units[i + 1].kind == unit::Paragraph &&
-               units[i + 1].lines.size() <= longestStanza;
+               units[i + 1].lines.size() <= (allDigits(u.number) ? longestStanza : longestVerseStanza);
     };
     std::vector<bool> stanza(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) stanza[i] = isStanza(i);
@@ -392,6 +768,56 @@ void markStanzas(std::vector<unit>& units)
         const bool before = i >= 2 && stanza[i - 2];
         const bool after = i + 2 < units.size() && stanza[i + 2];
         if (stanza[i] && (before || after)) units[i].kind = unit::Paragraph;
+    }
+}
+
+void markRepeatedEntries(std::vector<unit>& units)
+{
+    // A heading that comes again later, with nothing but headings, lists
+    // and tables between, is an entry of a table of contents laid out as a
+    // passage of its own ("Book the First--Recalled to Life" over its
+    // chapters' table).
+    std::vector<std::size_t> headings;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (units[i].kind == unit::Heading) headings.push_back(i);
+    for (std::size_t h = 0; h < headings.size(); ++h) {
+        const std::size_t i = headings[h];
+        const std::string key = headingKey(units[i]);
+        if (key.empty()) continue;
+        bool prose = false;
+        for (std::size_t j = i + 1; j < units.size() && !prose; ++j) {
+            const unit& u = units[j];
+            if (u.kind == unit::Heading && headingKey(u) == key) {
+                units[i].kind = unit::Contents;
+                break;
+            }
+            prose = u.kind == unit::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines);
+        }
+    }
+}
+
+void markContentsSection(std::vector<unit>& units)
+{
+    // After a heading CONTENTS whose list has entries of the form of
+    // headings, every heading up to the first prose is an entry too, until
+    // an entry comes round again: there the book begins.
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const unit& c = units[i];
+        if (c.kind != unit::Heading || !c.number.empty() || c.name.size() != 1) continue;
+        const std::string name = normalized(c.name.front());
+        if (name != "contents" && name != "tableofcontents") continue;
+        std::vector<std::string> seen;
+        for (std::size_t j = i + 1; j < units.size(); ++j) {
+            unit& u = units[j];
+            if (u.kind == unit::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines)) break;
+            if (u.kind == unit::Contents) seen.push_back(headingKey(u));
+            if (u.kind != unit::Heading) continue;
+            // Only a list already known by an entry goes on past a table.
+            const std::string key = headingKey(u);
+            if (seen.empty() || std::find(seen.begin(), seen.end(), key) != seen.end()) break;
+            seen.push_back(key);
+            u.kind = unit::Contents;
+        }
     }
 }
 
@@ -422,6 +848,8 @@ void markContents(std::vector<unit>& units)
         }
         i = j;
     }
+    markRepeatedEntries(units);
+    markContentsSection(units);
 }
 
 }  // namespace importRules

@@ -133,12 +133,16 @@ struct headingLine {
     bool numbered = true;     // false for PREFACE, CONTENTS and the like
     bool numberOnly = false;  // a number or letter with no keyword before it
     bool letter = false;      // a letter that is no roman number: a letter's section of a dictionary
+    bool withName = false;    // a number without keyword and a name: a heading only on a line of its own
     std::string number;       // as written, without a trailing period
     std::string name;         // the name after the number on the same line
 };
 // CONTENT: a line without its indentation. With PATTERN, only lines that it
 // matches are headings.
 headingLine matchHeading(const std::string& content, const std::regex* pattern = nullptr);
+// A number line of a division above chapters: "BOOK ONE", "Part II",
+// "FIRST ACT", "Book the Third".
+bool isPartNumber(const std::string& number);
 // A short line that reads like a chapter name.
 bool isNameLine(const std::string& content);
 
@@ -148,11 +152,19 @@ struct unit {
     std::string number;
     std::vector<std::string> name;
     bool numberOnly = false;
+    // An illustration's caption, centred already: set as it stands.
+    bool caption = false;
 };
 std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::regex* pattern);
 // Arabic numbers alone, two or more each over one short block, number
 // stanzas or items rather than chapters.
 void markStanzas(std::vector<unit>& units);
+// Lines set off as a heading without any word or number ("Kaa's Hunting",
+// "THE SNAKE DANCE."), where the book heads several sections that way:
+// the same style, after as many blank lines, followed by its text.
+void markLayoutHeadings(std::vector<unit>& units);
+// The letters that head an index's sections are no chapters.
+void markIndexLetters(std::vector<unit>& units);
 // A run of three or more headings with nothing between them is a table of
 // contents; its own heading (CONTENTS) before it stays a heading.
 void markContents(std::vector<unit>& units);
@@ -164,6 +176,9 @@ enum class runLayout { Text, Quotation, Ragged, Centred, Table };
 // Half or more of the lines with inner gaps, or a first line with a gap
 // and the others indented further.
 bool isTableBlock(const block& lines);
+// Short lines whose indentation changes from line to line (alternating or
+// nested): a stanza, kept whole as one ragged run.
+bool isVerseBlock(const block& lines);
 // A block cut where its indentation changes; one indented line before
 // unindented ones opens a paragraph rather than a run of its own.
 std::vector<block> splitRuns(const block& lines);

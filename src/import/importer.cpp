@@ -19,6 +19,8 @@ namespace {
 // The title page stands within the first lines of the body.
 constexpr std::size_t titlePageLines = 500;
 constexpr std::size_t shortestChapterRule = 10;
+// A book numbers its chapters when it has this many numbered headings.
+constexpr std::size_t fewestNumbered = 3;
 
 struct chunk {
     runLayout layout = runLayout::Text;
@@ -41,6 +43,7 @@ public:
             if (count.rule == rule) count.lines += lines;
     }
     std::vector<importRuleCount> counts;
+    std::size_t stanzas = 0;
 };
 
 const char* ruleFor(runLayout layout)
@@ -105,10 +108,17 @@ void layOutParagraph(const block& lines, std::size_t width, std::vector<chunk>& 
         counter.add(ruleTables, changedLines(table, chunks.back().lines));
         return;
     }
+    if (isVerseBlock(lines)) {
+        chunks.push_back({runLayout::Ragged, ragged(lines)});
+        counter.add(ruleRagged, changedLines(lines, chunks.back().lines));
+        ++counter.stanzas;
+        return;
+    }
     for (const auto& run : splitRuns(lines)) {
         const runLayout layout = classifyRun(run, width);
         chunks.push_back({layout, layOutRun(layout, run)});
         counter.add(ruleFor(layout), changedLines(run, chunks.back().lines));
+        if (layout == runLayout::Ragged) ++counter.stanzas;
         if (layout == runLayout::Text) {
             const auto stray =
                 std::count_if(run.begin(), run.end(), [](const bodyLine& l) { return indentOf(l.text) == 1; });
@@ -209,6 +219,11 @@ std::vector<chunk> layOutUnits(const std::vector<unit>& units, std::size_t width
                                ruleCounter& counter)
 {
     std::vector<chunk> chunks;
+    // Unnumbered headings before the first numbered one are front matter
+    // in a book that numbers its chapters.
+    bool numberedSeen = false;
+    const auto numberedHeadings = static_cast<std::size_t>(std::count_if(
+        units.begin(), units.end(), [](const unit& u) { return u.kind == unit::Heading && !u.number.empty(); }));
     for (std::size_t i = 0; i < units.size(); ++i) {
         const unit& u = units[i];
         switch (u.kind) {
@@ -217,6 +232,9 @@ std::vector<chunk> layOutUnits(const std::vector<unit>& units, std::size_t width
             counter.add(ruleHeadings, u.lines.size());
             if (report.chapters++ == 0) report.firstHeading = headingText(u);
             report.lastHeading = headingText(u);
+            if (u.number.empty() && !numberedSeen && numberedHeadings >= fewestNumbered) ++report.frontMatter;
+            if (isPartNumber(u.number)) ++report.parts;
+            numberedSeen = numberedSeen || !u.number.empty();
             break;
         case unit::Contents: {
             // One ragged list for the whole table.
@@ -224,12 +242,20 @@ std::vector<chunk> layOutUnits(const std::vector<unit>& units, std::size_t width
             for (; i < units.size() && units[i].kind == unit::Contents; ++i) {
                 for (const auto& line : ragged(units[i].lines)) list.push_back(line);
                 counter.add(ruleContents, units[i].lines.size());
+                report.contentsLines += units[i].lines.size();
             }
             --i;
             chunks.push_back({runLayout::Ragged, list});
             break;
         }
-        case unit::Paragraph: layOutParagraph(u.lines, width, chunks, counter); break;
+        case unit::Paragraph:
+            if (u.caption) {
+                chunks.push_back({runLayout::Centred, layOutRun(runLayout::Centred, u.lines)});
+                counter.add(ruleCentred, changedLines(u.lines, chunks.back().lines));
+                break;
+            }
+            layOutParagraph(u.lines, width, chunks, counter);
+            break;
         }
     }
     return chunks;
@@ -252,6 +278,10 @@ std::vector<std::string> importReport::describe() const
     std::string chapterLine = "Chapters: " + std::to_string(chapters);
     if (chapters > 0) chapterLine += ", from \"" + firstHeading + "\" to \"" + lastHeading + "\"";
     lines.push_back(chapterLine);
+    if (parts > 0) lines.push_back("  of which parts: " + std::to_string(parts));
+    if (frontMatter > 0) lines.push_back("  of which front matter: " + std::to_string(frontMatter));
+    if (contentsLines > 0) lines.push_back("Contents list: " + std::to_string(contentsLines) + " lines");
+    if (stanzas > 0) lines.push_back("Verse stanzas: " + std::to_string(stanzas));
     lines.push_back("Prologue: " + std::to_string(prologueLines) +
                     " lines; epilogue: " + std::to_string(epilogueLines) + " lines");
     for (const auto& count : rules)
@@ -333,6 +363,10 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
     // Chapter headings and tables of contents.
     std::vector<unit> units = findHeadings(blocks, pattern.get());
     markStanzas(units);
+    if (!pattern) {
+        markLayoutHeadings(units);
+        markIndexLetters(units);
+    }
     markContents(units);
     // Centred lines straight after a title without an author would be read
     // as the author: a first chapter's number goes below its rule, and other
@@ -378,6 +412,7 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
         for (std::size_t i = sections.bodyEnd; i < lines.size(); ++i) out.push_back(guarded(lines[i]));
     }
     report.rules = counter.counts;
+    report.stanzas = counter.stanzas;
     return result;
 }
 

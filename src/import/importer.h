@@ -32,7 +32,15 @@ struct importRuleCount {
 struct importReport {
     std::string title;
     std::string author;
+    // Every heading; among them the parts (books, parts, volumes, acts) and
+    // the front matter (unnumbered, before the first numbered heading).
     std::size_t chapters = 0;
+    std::size_t parts = 0;
+    std::size_t frontMatter = 0;
+    // Lines of tables of contents, and ragged passages (stanzas, letters,
+    // lists) kept line for line.
+    std::size_t contentsLines = 0;
+    std::size_t stanzas = 0;
     // Number and name of the first and last chapter, as "NUMBER: NAME",
     // or just one of them.
     std::string firstHeading;

@@ -482,6 +482,7 @@ void centreCaption(unit& u, std::size_t width)
                                     [&](const bodyLine& l) { return indentOf(l.text) == indent; });
     if (centredLines.size() > 1 && shared && indent < centredGroupIndent) centredLines.back().text.insert(0, " ");
     u.lines = centredLines;
+    u.caption = true;
 }
 
 // Prose and quotations that a note made longer, wrapped again, so that

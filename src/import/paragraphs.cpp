@@ -30,6 +30,25 @@ constexpr std::size_t indentedProseFill = 90;
 constexpr std::size_t quotationIndent = 4;
 // Rows of ornaments between sections are no longer than this.
 constexpr std::size_t longestOrnament = 40;
+// A line of verse is no longer than this, whatever the book's width; a
+// stanza of capitalised lines has this many lines at least.
+constexpr std::size_t longestVerse = 60;
+constexpr std::size_t shortestCapitalStanza = 3;
+
+bool opensWithCapital(const std::string& content)
+{
+    std::size_t i = 0;
+    while (i < content.size() && std::string("\"'`(_").find(content[i]) != std::string::npos) ++i;
+    return i < content.size() && isUpperLetter(static_cast<unsigned char>(content[i]));
+}
+
+bool allShort(const block& lines)
+{
+    return std::all_of(lines.begin(), lines.end(), [](const bodyLine& l) {
+        const std::string content = contentOf(l.text);
+        return !content.empty() && content.size() <= longestVerse && !hasInnerGap(content);
+    });
+}
 
 bool hasText(const std::string& line)
 {
@@ -94,6 +113,19 @@ bool isTableBlock(const block& lines)
            std::all_of(lines.begin() + 1, lines.end(), [&](const bodyLine& l) { return indentOf(l.text) > indent; });
 }
 
+bool isVerseBlock(const block& lines)
+{
+    if (lines.size() < 2 || !allShort(lines)) return false;
+    // A paragraph's first line indented, the rest flush: prose.
+    const std::size_t second = indentOf(lines[1].text);
+    bool changes = false;
+    for (std::size_t i = 2; i < lines.size(); ++i) changes = changes || indentOf(lines[i].text) != second;
+    const bool firstOnly = !changes && indentOf(lines[0].text) > second;
+    if (firstOnly) return false;
+    // Lines indented in turn, or nested: verse, whose lines the sense breaks.
+    return changes || indentOf(lines[0].text) != second;
+}
+
 std::vector<block> splitRuns(const block& lines)
 {
     // One blank before a line is a slip, or a quotation mark hung out of an
@@ -153,6 +185,11 @@ runLayout classifyRun(const block& run, std::size_t width)
     const std::size_t margin = indented ? indentedVerseMargin : verseMargin;
     const std::size_t fill = indented ? indentedProseFill : proseFill;
     if (widest + margin <= width) return runLayout::Ragged;
+    // Verse in a book as narrow as its verse: every line opens with a
+    // capital and none is long.
+    if (run.size() >= shortestCapitalStanza && allShort(run) &&
+        std::all_of(run.begin(), run.end(), [](const bodyLine& l) { return opensWithCapital(contentOf(l.text)); }))
+        return runLayout::Ragged;
     if (total * 100 < fill * widest * (run.size() - 1)) return runLayout::Ragged;
     return prose;
 }

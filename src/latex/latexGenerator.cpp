@@ -63,6 +63,99 @@ constexpr escapeTables makeEscapeTables()
 
 constexpr escapeTables escapes = makeEscapeTables();
 
+std::size_t leadingBlanks(const std::string& line)
+{
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string::npos ? line.size() : first;
+}
+
+int romanDigit(char c)
+{
+    switch (c) {
+    case 'I': return 1;
+    case 'V': return 5;
+    case 'X': return 10;
+    case 'L': return 50;
+    case 'C': return 100;
+    case 'D': return 500;
+    case 'M': return 1000;
+    default: return 0;
+    }
+}
+
+// The value of one word of a number line: arabic, roman (either case), or a
+// number word up to twenty; 0 when it is none.
+int numberWordValue(std::string word)
+{
+    for (auto& c : word)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (word.empty()) return 0;
+    if (word.find_first_not_of("0123456789") == std::string::npos) return word.size() <= 6 ? std::stoi(word) : 0;
+    if (word.find_first_not_of("IVXLCDM") == std::string::npos && word.size() <= 12) {
+        int value = 0;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            const int d = romanDigit(word[i]);
+            value += i + 1 < word.size() && romanDigit(word[i + 1]) > d ? -d : d;
+        }
+        return value;
+    }
+    static const char* const cardinals[] = {"ONE",     "TWO",       "THREE",    "FOUR",     "FIVE",
+                                            "SIX",     "SEVEN",     "EIGHT",    "NINE",     "TEN",
+                                            "ELEVEN",  "TWELVE",    "THIRTEEN", "FOURTEEN", "FIFTEEN",
+                                            "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN", "TWENTY"};
+    static const char* const ordinals[] = {"FIRST",     "SECOND",      "THIRD",      "FOURTH",     "FIFTH",
+                                           "SIXTH",     "SEVENTH",     "EIGHTH",     "NINTH",      "TENTH",
+                                           "ELEVENTH",  "TWELFTH",     "THIRTEENTH", "FOURTEENTH", "FIFTEENTH",
+                                           "SIXTEENTH", "SEVENTEENTH", "EIGHTEENTH", "NINETEENTH", "TWENTIETH"};
+    for (int i = 0; i < 20; ++i)
+        if (word == cardinals[i] || word == ordinals[i]) return i + 1;
+    return 0;
+}
+
+// The number a heading's number line gives ("CHAPTER IV." 4, "Book the
+// First" 1), or 0 when it holds none.
+int headingNumberValue(const std::string& numberLine)
+{
+    std::string word;
+    for (std::size_t i = 0; i <= numberLine.size(); ++i) {
+        const char c = i < numberLine.size() ? numberLine[i] : ' ';
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            word += c;
+            continue;
+        }
+        const int value = numberWordValue(word);
+        if (value > 0) return value;
+        word.clear();
+    }
+    return 0;
+}
+
+// A heading as the contents and the running head carry it: without the
+// notes its name holds, which cannot move into either.
+std::string withoutNotes(const std::string& text)
+{
+    static const std::string note = "\\footnote{";
+    std::string result;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, note.size(), note) != 0) {
+            result += text[i++];
+            continue;
+        }
+        int depth = 1;
+        i += note.size();
+        for (; i < text.size() && depth > 0; ++i) {
+            if (text[i] == '\\' && i + 1 < text.size()) {
+                ++i;
+                continue;
+            }
+            if (text[i] == '{') ++depth;
+            if (text[i] == '}') --depth;
+        }
+    }
+    return result;
+}
+
 // A long line is read in parts of this many tokens, so that what is held
 // for it does not grow with it.
 constexpr std::size_t tokensPerPart = 4096;
@@ -131,7 +224,14 @@ void LaTeXGenerationFilter::put(std::string line)
         break;
     case bodyState::Centred: generateAlignedParagraph("center", flag, std::move(text), "\\\\"); break;
     case bodyState::ChapNum:
-        // LaTeX numbers the chapters itself.
+        // LaTeX numbers the chapters itself while the book's numbers are
+        // the plain count; otherwise the book's own number is the label.
+        if (flag == tagFlag::Begin || flag == tagFlag::Void) headingNumber.clear();
+        if (flag == tagFlag::Body) {
+            const std::string numberText =
+                lineLayout::isSpecial(text) ? std::string() : text.substr(leadingBlanks(text));
+            if (!numberText.empty()) headingNumber += (headingNumber.empty() ? "" : " ") + numberText;
+        }
         break;
     case bodyState::ChapName:
         switch (flag) {
@@ -141,13 +241,26 @@ void LaTeXGenerationFilter::put(std::string line)
                 emit("\\tableofcontents");
                 contentsWritten = true;
             }
-            openArgument(bodyState::ChapName, "\\chapter{");
+            startHeading(true);
             break;
-        case tagFlag::Body: emitq(std::move(text)); break;
-        case tagFlag::End: closeArgument(); break;
+        case tagFlag::Body:
+            if (starredHeading) {
+                std::string quoted = quoteTextLine(std::move(text));
+                headingName += (headingName.empty() ? "" : " ") + quoted.substr(leadingBlanks(quoted));
+                emit(std::move(quoted));
+            } else {
+                emitq(std::move(text));
+            }
+            break;
+        case tagFlag::End:
+            closeArgument();
+            finishHeading();
+            break;
         case tagFlag::Void:
             closeOpenGroups();
-            emit("\\chapter{}");
+            startHeading(false);
+            if (argumentOpen) closeArgument();
+            finishHeading();
             break;
         }
         break;
@@ -175,16 +288,6 @@ void LaTeXGenerationFilter::emitq(std::string text)
 {
     emit(quoteTextLine(std::move(text)));
 }
-
-namespace {
-
-std::size_t leadingBlanks(const std::string& line)
-{
-    const std::size_t first = line.find_first_not_of(" \t");
-    return first == std::string::npos ? line.size() : first;
-}
-
-}  // namespace
 
 std::string LaTeXGenerationFilter::quoteTextLine(std::string text)
 {
@@ -340,6 +443,51 @@ void LaTeXGenerationFilter::startDocument()
     emit("\\begin{document}");
     if (frontMatter) emit("\\maketitle");
     documentStarted = true;
+}
+
+// A heading without a number line is unnumbered; one whose number is not
+// the next of LaTeX's own count prints the book's number. Once the book
+// leaves the plain count, it keeps its own numbers to the end.
+void LaTeXGenerationFilter::startHeading(bool named)
+{
+    headingName.clear();
+    headingLabel.clear();
+    starredHeading = false;
+    if (!headingNumber.empty()) {
+        if (plainCount && headingNumberValue(headingNumber) == latexChapters + 1) {
+            ++latexChapters;
+            headingNumber.clear();
+            if (named)
+                openArgument(bodyState::ChapName, "\\chapter{");
+            else
+                emit("\\chapter{}");
+            return;
+        }
+        plainCount = false;
+        headingLabel = quoteLaTeXString(headingNumber);
+        headingNumber.clear();
+    }
+    // A heading with neither number nor name stays as it was written.
+    if (headingLabel.empty() && !named) {
+        emit("\\chapter{}");
+        return;
+    }
+    starredHeading = true;
+    openArgument(bodyState::ChapName, "\\chapter*{");
+    if (!headingLabel.empty()) emit(headingLabel + (named ? "\\\\" : ""));
+}
+
+void LaTeXGenerationFilter::finishHeading()
+{
+    if (!starredHeading) return;
+    std::string entry = headingLabel;
+    if (!entry.empty() && !headingName.empty()) entry += " ";
+    entry += headingName;
+    entry = withoutNotes(entry);
+    emit("\\addcontentsline{toc}{chapter}{" + entry + "}");
+    const std::string mark = withoutNotes(headingName.empty() ? headingLabel : headingName);
+    emit("\\markboth{" + mark + "}{" + mark + "}");
+    starredHeading = false;
 }
 
 void LaTeXGenerationFilter::openArgument(bodyState kind, const char* command)

@@ -75,6 +75,10 @@ private:
     void writePreamble();
     void startDocument();
     void finishDocument();
+    // A chapter heading: numbered by LaTeX, or unnumbered with the book's
+    // own number as its label, entered in the contents and the running head.
+    void startHeading(bool named);
+    void finishHeading();
     void openArgument(bodyState kind, const char* command);
     void closeArgument();
     [[noreturn]] void notHandled(char tag, tagFlag flag) const;
@@ -104,6 +108,17 @@ private:
     bool authorSeen = false;
     bool inTable = false;
     bool contentsWritten = false;
+    // The number lines of the heading being read, LaTeX's count of the
+    // chapters it numbered, and whether the book's numbers have been that
+    // count so far.
+    std::string headingNumber;
+    int latexChapters = 0;
+    bool plainCount = true;
+    // An unnumbered heading's label and name, for the contents and the
+    // running head.
+    bool starredHeading = false;
+    std::string headingLabel;
+    std::string headingName;
     textSubstituter substitutions;
 
     // What the end of the text may have to complete: a stream can end

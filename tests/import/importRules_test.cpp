@@ -217,14 +217,30 @@ TEST(importHeadings, theUsualForms)
         {"XVIII", true, "XVIII", ""},
         {"12.", true, "12", ""},
         {"Q.", true, "Q", ""},
+        {"II. Papa se f\xE2"
+         "che.",
+         true, "II.",
+         "Papa se f\xE2"
+         "che."},
+        {"VII. THE ADVENTURE OF THE BLUE CARBUNCLE", true, "VII.", "THE ADVENTURE OF THE BLUE CARBUNCLE"},
+        {"Book the First--Recalled to Life", true, "Book the First", "Recalled to Life"},
+        {"FIRST ACT", true, "FIRST ACT", ""},
+        {"SCAENA PRIMA.", true, "SCAENA PRIMA", ""},
+        {"CHAPITRE XXII.", true, "CHAPITRE XXII", ""},
+        {"Kapitel 3", true, "Kapitel 3", ""},
+        {"LETTER XII", true, "LETTER XII", ""},
+        {"EPOCH THE THIRD", true, "EPOCH THE THIRD", ""},
+        {"APPENDIX A.", true, "APPENDIX A", ""},
+        {"ADVENTURE I. A SCANDAL IN BOHEMIA", true, "ADVENTURE I", "A SCANDAL IN BOHEMIA"},
+        {"216.", true, "216", ""},
         // Not headings.
         {"Chapter 1 is where it starts", false, "", ""},
+        {"I. walked alone", false, "", ""},
+        {"IV.--", false, "", ""},
         {"Part Mix", false, "", ""},
         {"Book IIII", false, "", ""},
         {"PART I--_Drill._                                  Paragraph.", false, "", ""},
-        {"II. Papa se f\xE2"
-         "che.",
-         false, "", ""},
+
         {"1805", false, "", ""},
         {"ABASEMENT, n.  A decent and customary mental attitude", false, "", ""},
     };
@@ -298,6 +314,8 @@ std::vector<unit> unitsOf(const lines& texts)
 {
     std::vector<unit> units = findHeadings(blocksOf(texts), nullptr);
     markStanzas(units);
+    markLayoutHeadings(units);
+    markIndexLetters(units);
     markContents(units);
     return units;
 }
@@ -347,6 +365,167 @@ TEST(importHeadings, aTableOfContentsIsNoRunOfChapters)
               "HCCCHHP");
 }
 
+TEST(importHeadings, namesBelowTheirNumbers)
+{
+    // A book that names every chapter in a block below its number, however
+    // the name reads, has its names taken as written.
+    const lines candide = {"CHAPITRE I.",
+                           "",
+                           "Comment Candide fut chass\xE9 d'un beau ch\xE2teau, et comment",
+                           "il fut chass\xE9.",
+                           "",
+                           "Il y avait en Vestphalie un jeune gar\xE7on.",
+                           "",
+                           "CHAPITRE II",
+                           "",
+                           "Ce que devint Candide parmi les Bulgares.",
+                           "",
+                           "Candide marcha longtemps.",
+                           "",
+                           "CHAPITRE III.",
+                           "",
+                           "Histoire de la vieille.",
+                           "",
+                           "La vieille parla.",
+                           "",
+                           "CHAPITRE IV.",
+                           "",
+                           "Conclusion.",
+                           "",
+                           "Il faut cultiver notre jardin."};
+    const std::vector<unit> units = unitsOf(candide);
+    EXPECT_EQ(kinds(units), "HPHPHPHP");
+    EXPECT_EQ(units[0].name.size(), 2u);
+    EXPECT_EQ(units[4].name, (lines{"Histoire de la vieille."}));
+    EXPECT_EQ(units[6].name, (lines{"Conclusion."}));
+    // Where the first paragraph stands below a number, it stays text.
+    EXPECT_EQ(kinds(unitsOf({"CHAPTER I.", "", "The Widow and her Child.", "", "It was a grey morning.", "",
+                             "CHAPTER II", "", "It rained; it rained for a week and longer than that, and the",
+                             "river rose over its banks until the mill stood in water, and the",
+                             "miller sat on his roof and", "waited.", "", "CHAPTER III", "",
+                             "Nothing happened for a while, and then a great deal happened at once",
+                             "in the village and on the hill and down by the river where the mill",
+                             "had stood, and the", "people came."})),
+              "HPHPHP");
+    // A keyword alone, or a speaker's name the book sets alone again and
+    // again, is no name; two levels on one line are two headings.
+    const std::vector<unit> play =
+        unitsOf({"FIRST ACT", "", "SCENE", "", "A room.",   "", "SCENE I.", "", "MATROSEN.",         "", "Ahoi!",    "",
+                 "MATROSEN.", "", "Ahoi!", "", "MATROSEN.", "", "Ahoi!",    "", "ACT II. SCENE II.", "", "A garden."});
+    EXPECT_EQ(kinds(play).substr(0, 4), "HPPH");
+    EXPECT_TRUE(play[0].name.empty());
+    EXPECT_TRUE(play[3].name.empty());
+    EXPECT_EQ(play[play.size() - 3].number, "ACT II");
+    EXPECT_EQ(play[play.size() - 2].number, "SCENE II");
+    // A roman number with a name heads only a line of its own.
+    EXPECT_EQ(kinds(unitsOf({"I. The Period", "", "It was the best of times."})), "HP");
+    EXPECT_EQ(kinds(unitsOf({"I. The first rule is this:", "keep your powder dry."})), "P");
+}
+
+TEST(importHeadings, partsAreTheDivisionsAboveChapters)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"BOOK ONE", true},        {"Book the Third", true}, {"PART II", true},    {"FIRST ACT", true},
+        {"EPOCH THE FIRST", true}, {"VOLUME I", true},       {"CHAPTER I", false}, {"SCENE II", false},
+        {"LETTER 216", false},     {"XII", false},           {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isPartNumber(c.first), c.second) << c.first;
+}
+
+TEST(importHeadings, headingsSetOffByLayoutAlone)
+{
+    // Three titles in capitals, each after blank lines and over its text:
+    // the book heads its sections that way.
+    const lines book = {"PREFACE.",
+                        "",
+                        "",
+                        "This book is a collection of essays on trees and on the",
+                        "planting of them in schools, for teachers and pupils alike.",
+                        "It was written in the spring.",
+                        "",
+                        "",
+                        "",
+                        "THE OAK.",
+                        "",
+                        "The oak is strong.",
+                        "",
+                        "",
+                        "",
+                        "THE ELM.",
+                        "",
+                        "The elm is tall.",
+                        "",
+                        "",
+                        "",
+                        "THE ASH.",
+                        "",
+                        "The ash is light.",
+                        "",
+                        "J. STERLING MORTON.",
+                        "",
+                        "",
+                        "",
+                        "OCTOBER, 1814.",
+                        "",
+                        "A date is no title.",
+                        "",
+                        "",
+                        "",
+                        "\"Dear Lizzy!\" she said.",
+                        "",
+                        "The end of it."};
+    const std::vector<unit> units = unitsOf(book);
+    EXPECT_EQ(kinds(units), "HPHPHPHPPPPPP");
+    EXPECT_EQ(units[2].name, (lines{"THE OAK."}));
+    EXPECT_TRUE(units[2].number.empty());
+    // Two such titles are not yet a way of heading sections.
+    EXPECT_EQ(kinds(unitsOf({"Some text that opens the book and runs on", "over three lines of prose", "to its end.",
+                             "", "", "THE OAK.", "", "The oak is strong.", "", "", "THE ELM.", "", "The elm."})),
+              "PPPPP");
+    // A title in two blocks, the first ending in a colon.
+    const std::vector<unit> poems = unitsOf({"A first paragraph of prose that opens the book",
+                                             "and runs on over three",
+                                             "lines.",
+                                             "",
+                                             "",
+                                             "FELPHAM:",
+                                             "",
+                                             "AN EPISTLE TO HENRIETTA.",
+                                             "",
+                                             "Verse.",
+                                             "",
+                                             "",
+                                             "ON DEATH.",
+                                             "",
+                                             "Verse.",
+                                             "",
+                                             "",
+                                             "ON LIFE.",
+                                             "",
+                                             "Verse."});
+    EXPECT_EQ(kinds(poems), "PHPHPHP");
+    EXPECT_EQ(poems[1].name, (lines{"FELPHAM:", "AN EPISTLE TO HENRIETTA."}));
+}
+
+TEST(importHeadings, notHeadings)
+{
+    // The letters of an index; the entries of a contents list laid out
+    // between tables; roman stanza numbers over verse.
+    EXPECT_EQ(kinds(unitsOf({"INDEX", "", "A", "", "Abbey, 12.", "", "B", "", "Bach, 3."})), "HPPPP");
+    EXPECT_EQ(kinds(unitsOf({"CONTENTS", "", "Book the First--Recalled to Life", "", "  Chapter I      The Period",
+                             "  Chapter II     The Mail", "", "Book the Second--the Golden Thread", "",
+                             "  Chapter I      Five Years Later", "", "Book the First--Recalled to Life", "",
+                             "I. The Period", "", "It was the best of times, it was the worst of times, it was",
+                             "the age of wisdom, it was the age of foolishness, it was the", "epoch of belief."})),
+              "HCPCPHHP");
+    EXPECT_EQ(kinds(unitsOf({"I.", "", "Parent to those, whose infant days", "    No human parent know;", "", "II.", "",
+                             "To thee, O Charity! the praise", "    Of all our song we owe.", "", "III.", "",
+                             "Thy hand the orphan's want supplies,", "    Thy voice the mourner's woe."})),
+              "PPPPPP");
+    // A year in roman numbers on a title page.
+    EXPECT_FALSE(matchHeading("MDCCCXXIX").matched);
+}
+
 TEST(importHeadings, numberedStanzasAreNoChapters)
 {
     EXPECT_EQ(kinds(unitsOf({"1.", "", " Verse one,", " line two.", "", "2.", "", " Verse two,", " line two.", "",
@@ -388,6 +567,60 @@ TEST(importParagraphs, theShapeOfARunGivesItsLayout)
         {"one line", {"Mr. Bennet made no answer."}, runLayout::Text},
     };
     for (const auto& c : cases) EXPECT_EQ(classifyRun(blockOf(c.run), 70), c.layout) << c.what;
+}
+
+TEST(importParagraphs, versePassagesStayWhole)
+{
+    // Stanzas whose lines are indented in turn or nested are one passage;
+    // a paragraph with its first line indented, or long lines, is not.
+    struct {
+        const char* what;
+        lines block;
+        bool verse;
+    } cases[] = {
+        {"alternating",
+         {"Parent to those, whose infant days", "    No human parent know;", "To thee, O Charity! the praise",
+          "    Of all our song we owe."},
+         true},
+        {"nested",
+         {"Now Rann the Kite brings home the night", "  That Mang the Bat sets free--",
+          "    The herds are shut in byre and hut", "  For loosed till dawn are we."},
+         true},
+        {"a refrain set in", {"What do we plant when we plant the tree?", "  We plant the ship."}, true},
+        {"prose, first line indented", {"    It was a grey morning, and the", "road was long."}, false},
+        {"long lines",
+         {"Parent to those, whose infant days and whose nights are spent far from home",
+          "    No human parent know, nor any friend to take them in from the cold"},
+         false},
+        {"flush lines", {"Yours truly,", "John Smith"}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isVerseBlock(blockOf(c.block)), c.verse) << c.what;
+
+    // In a book as narrow as its verse, capitalised short lines are verse;
+    // three lines of prose of that width are not.
+    EXPECT_EQ(classifyRun(blockOf({"The law of God, a Saviour's law,", "Justly heard with grateful awe,",
+                                   "That alone pure light supplies", "To the simple, and the wise."}),
+                          32),
+              runLayout::Ragged);
+    EXPECT_EQ(classifyRun(blockOf({"The law of God is heard by the", "just and the simple, and it is", "light."}), 32),
+              runLayout::Text);
+
+    // Laid out, a stanza keeps every line, one after the other.
+    const lines book = {"CHAPTER I",
+                        "",
+                        "Parent to those, whose infant days",
+                        "    No human parent know;",
+                        "To thee, O Charity! the praise",
+                        "    Of all our song we owe.",
+                        "",
+                        "Prose follows here."};
+    const importResult result = importEtext(book);
+    const lines body(result.lines.begin() + 1, result.lines.end());
+    const auto at = std::find(body.begin(), body.end(), " Parent to those, whose infant days");
+    ASSERT_NE(at, body.end());
+    EXPECT_EQ(lines(at, at + 4), (lines{" Parent to those, whose infant days", " No human parent know;",
+                                        " To thee, O Charity! the praise", " Of all our song we owe."}));
+    EXPECT_EQ(result.report.stanzas, 1u);
 }
 
 TEST(importParagraphs, runsSplitWhereTheIndentationChanges)

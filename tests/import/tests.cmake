@@ -25,3 +25,15 @@ else()
     COMMAND sh -c "echo 'SKIPPED: python3 is not installed; the corpus books were not measured.'; exit 77")
 endif()
 set_tests_properties(import.corpus_conventions PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
+
+# The headings, verse and words of every corpus book against what a careful
+# editor finds in it (../shared/corpus/truth).
+if(QUIRN_PYTHON3)
+  add_test(NAME import.corpus_headings
+    COMMAND ${QUIRN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/corpus_headings.py
+            $<TARGET_FILE:quirn> ${CMAKE_SOURCE_DIR}/../shared/corpus/raw)
+else()
+  add_test(NAME import.corpus_headings
+    COMMAND sh -c "echo 'SKIPPED: python3 is not installed; the corpus headings were not measured.'; exit 77")
+endif()
+set_tests_properties(import.corpus_headings PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
