@@ -1,5 +1,6 @@
 #include "latex/latexGenerator.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "conditioning/characterSets.h"
@@ -156,6 +157,47 @@ std::string withoutNotes(const std::string& text)
     return result;
 }
 
+// Whether every brace of quoted LaTeX is closed, and none closes more than
+// was opened.
+bool bracesPair(const std::string& text)
+{
+    long depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            ++i;
+            continue;
+        }
+        if (text[i] == '{') ++depth;
+        if (text[i] == '}' && --depth < 0) return false;
+    }
+    return depth == 0;
+}
+
+// The notes of a quoted line, in order, each with its "\\footnote{" and
+// closing brace.
+std::string notesOf(const std::string& text)
+{
+    static const std::string note = "\\footnote{";
+    std::string notes;
+    std::size_t i = 0;
+    while ((i = text.find(note, i)) != std::string::npos) {
+        const std::size_t start = i;
+        int depth = 1;
+        i += note.size();
+        for (; i < text.size() && depth > 0; ++i) {
+            if (text[i] == '\\' && i + 1 < text.size()) {
+                ++i;
+                continue;
+            }
+            if (text[i] == '{') ++depth;
+            if (text[i] == '}') --depth;
+        }
+        notes.append(text, start, i - start);
+        if (depth > 0) notes.append(static_cast<std::size_t>(depth), '}');
+    }
+    return notes;
+}
+
 // A long line is read in parts of this many tokens, so that what is held
 // for it does not grow with it.
 constexpr std::size_t tokensPerPart = 4096;
@@ -241,23 +283,22 @@ void LaTeXGenerationFilter::put(std::string line)
                 emit("\\tableofcontents");
                 contentsWritten = true;
             }
+            holdingHeading = true;
             startHeading(true);
             break;
-        case tagFlag::Body:
-            if (starredHeading) {
-                std::string quoted = quoteTextLine(std::move(text));
-                headingName += (headingName.empty() ? "" : " ") + quoted.substr(leadingBlanks(quoted));
-                emit(std::move(quoted));
-            } else {
-                emitq(std::move(text));
-            }
+        case tagFlag::Body: {
+            std::string quoted = quoteTextLine(std::move(text));
+            headingName += (headingName.empty() ? "" : " ") + quoted.substr(leadingBlanks(quoted));
+            write(std::move(quoted));
             break;
+        }
         case tagFlag::End:
             closeArgument();
             finishHeading();
             break;
         case tagFlag::Void:
             closeOpenGroups();
+            holdingHeading = true;
             startHeading(false);
             if (argumentOpen) closeArgument();
             finishHeading();
@@ -333,7 +374,8 @@ void LaTeXGenerationFilter::closeOpenGroups()
         closing.append(static_cast<std::size_t>(scanner.noteDepth()), '}');
         scanner.closeNotes();
     }
-    if (!closing.empty()) emit(std::move(closing));
+    if (holdingHeading) headingClosing += closing;
+    if (!closing.empty()) write(std::move(closing));
 }
 
 void LaTeXGenerationFilter::generateAlignedParagraph(const char* environment, tagFlag flag, std::string text,
@@ -452,15 +494,21 @@ void LaTeXGenerationFilter::startHeading(bool named)
 {
     headingName.clear();
     headingLabel.clear();
+    heldHeading.clear();
+    headingClosing.clear();
+    numberNotes.clear();
     starredHeading = false;
     if (!headingNumber.empty()) {
         if (plainCount && headingNumberValue(headingNumber) == latexChapters + 1) {
             ++latexChapters;
+            // LaTeX prints the number; a note made on its line goes into
+            // the heading.
+            if (headingNumber.find('[') != std::string::npos) numberNotes = notesOf(quoteLaTeXString(headingNumber));
             headingNumber.clear();
             if (named)
                 openArgument(bodyState::ChapName, "\\chapter{");
             else
-                emit("\\chapter{}");
+                write("\\chapter{}");
             return;
         }
         plainCount = false;
@@ -469,30 +517,68 @@ void LaTeXGenerationFilter::startHeading(bool named)
     }
     // A heading with neither number nor name stays as it was written.
     if (headingLabel.empty() && !named) {
-        emit("\\chapter{}");
+        write("\\chapter{}");
         return;
     }
     starredHeading = true;
     openArgument(bodyState::ChapName, "\\chapter*{");
-    if (!headingLabel.empty()) emit(headingLabel + (named ? "\\\\" : ""));
+    if (!headingLabel.empty()) write(headingLabel + (named ? "\\\\" : ""));
 }
 
 void LaTeXGenerationFilter::finishHeading()
 {
-    if (!starredHeading) return;
-    std::string entry = headingLabel;
-    if (!entry.empty() && !headingName.empty()) entry += " ";
-    entry += headingName;
-    entry = withoutNotes(entry);
-    emit("\\addcontentsline{toc}{chapter}{" + entry + "}");
-    const std::string mark = withoutNotes(headingName.empty() ? headingLabel : headingName);
-    emit("\\markboth{" + mark + "}{" + mark + "}");
-    starredHeading = false;
+    if (starredHeading) {
+        // What closed at the heading's end belongs to its name.
+        const std::string name = headingName + headingClosing;
+        std::string entry = headingLabel;
+        if (!entry.empty() && !name.empty()) entry += " ";
+        entry += name;
+        entry = withoutNotes(entry);
+        write("\\addcontentsline{toc}{chapter}{" + entry + "}");
+        // The name alone where its braces pair; otherwise a group opened
+        // on the number line runs into it, and the mark is the whole entry.
+        std::string mark = withoutNotes(name.empty() ? headingLabel : name);
+        if (!bracesPair(mark)) mark = entry;
+        write("\\markboth{" + mark + "}{" + mark + "}");
+        starredHeading = false;
+    }
+    writeHeldHeading();
+}
+
+void LaTeXGenerationFilter::write(std::string line)
+{
+    if (holdingHeading)
+        heldHeading.push_back(std::move(line));
+    else
+        emit(std::move(line));
+}
+
+// A numbered heading that holds a note gives the contents and the running
+// head its name without the note (LaTeX cannot move a note into either),
+// and takes the notes of its number line, which LaTeX does not print.
+void LaTeXGenerationFilter::writeHeldHeading()
+{
+    holdingHeading = false;
+    const bool noted = !numberNotes.empty() ||
+                       std::any_of(heldHeading.begin(), heldHeading.end(),
+                                   [](const std::string& l) { return l.find("\\footnote{") != std::string::npos; });
+    if (noted && !heldHeading.empty()) {
+        std::string& opening = heldHeading.front();
+        if (opening == "\\chapter{}") {
+            opening = "\\chapter[{}]{" + numberNotes + "}";
+        } else if (opening == "\\chapter{") {
+            opening = "\\chapter[{" + withoutNotes(headingName + headingClosing) + "}]{";
+            if (!numberNotes.empty()) heldHeading.insert(heldHeading.end() - 1, numberNotes);
+        }
+    }
+    for (std::string& line : heldHeading) emit(std::move(line));
+    heldHeading.clear();
+    numberNotes.clear();
 }
 
 void LaTeXGenerationFilter::openArgument(bodyState kind, const char* command)
 {
-    emit(command);
+    write(command);
     argumentOpen = true;
     argumentKind = kind;
 }
@@ -500,7 +586,7 @@ void LaTeXGenerationFilter::openArgument(bodyState kind, const char* command)
 void LaTeXGenerationFilter::closeArgument()
 {
     closeOpenGroups();
-    emit("}");
+    write("}");
     argumentOpen = false;
     if (argumentKind == bodyState::Title) titleSeen = true;
     if (argumentKind == bodyState::Author) authorSeen = true;
@@ -526,8 +612,10 @@ void LaTeXGenerationFilter::finishDocument()
     scanner.setMath(false);
     scanner.setItalic(false);
     scanner.closeNotes();
-    if (!closing.empty()) emit(std::move(closing));
+    if (holdingHeading) headingClosing += closing;
+    if (!closing.empty()) write(std::move(closing));
     if (argumentOpen) closeArgument();
+    if (holdingHeading) finishHeading();
     if (!openEnvironment.empty()) {
         emit("\\end{" + openEnvironment + "}");
         openEnvironment.clear();

@@ -119,6 +119,16 @@ private:
     bool starredHeading = false;
     std::string headingLabel;
     std::string headingName;
+    // A heading's lines are held until it ends: one that holds a note gives
+    // the contents and the running head its name without the note, and the
+    // notes of its number line go into it.
+    bool holdingHeading = false;
+    std::vector<std::string> heldHeading;
+    std::string headingClosing;
+    std::string numberNotes;
+    // Out through the held heading while there is one.
+    void write(std::string line);
+    void writeHeldHeading();
     textSubstituter substitutions;
 
     // What the end of the text may have to complete: a stream can end

@@ -340,7 +340,8 @@ TEST_F(LaTeXGeneratorTest, ClosesWhatIsOpenAtTheEndOfTheText)
 TEST_F(LaTeXGeneratorTest, ClosesGroupsWhereEachPassageOrHeadingEnds)
 {
     // Italics and mathematics open again in the next passage or heading; a
-    // footnote ends with its passage.
+    // footnote ends with its passage. The heading has no number: it is
+    // unnumbered, and its contents line and running head leave out its note.
     std::string messages;
     EXPECT_EQ(generate({"A-", "F{", "F _T", "F}", "G-", "I{", "I x \\(a", "I}", "P-", "R{", "R b\\) [nn", "R}", "I{",
                         "I c_", "I}", "T-"},
@@ -359,10 +360,12 @@ TEST_F(LaTeXGeneratorTest, ClosesGroupsWhereEachPassageOrHeadingEnds)
                                         "{\\it x \\(a",
                                         "\\)}",
                                         "\\tableofcontents",
-                                        "\\chapter{",
+                                        "\\chapter*{",
                                         "{\\it \\(b\\)\\footnote{nn",
                                         "}}",
                                         "}",
+                                        "\\addcontentsline{toc}{chapter}{{\\it \\(b\\)}}",
+                                        "\\markboth{{\\it \\(b\\)}}{{\\it \\(b\\)}}",
                                         "",
                                         "{\\it c}",
                                         "\\end{document}"}));
@@ -379,8 +382,9 @@ TEST_F(LaTeXGeneratorTest, CompletesTheFrontMatterWhenTheTextEndsEarly)
               (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\author{", "author", "}",
                                         "\\title{}", "\\begin{document}", "\\maketitle", "\\end{document}"}));
     EXPECT_EQ(generate({"A-", "F-", "G-", "R{", "R name", "T-"}),
-              (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}",
-                                        "\\tableofcontents", "\\chapter{", "name", "}", "\\end{document}"}));
+              (std::vector<std::string>{
+                  "\\documentclass{book}", "%", "\\date{}", "\\begin{document}", "\\tableofcontents", "\\chapter*{",
+                  "name", "}", "\\addcontentsline{toc}{chapter}{name}", "\\markboth{name}{name}", "\\end{document}"}));
     EXPECT_EQ(generate({"T-"}), (std::vector<std::string>{"\\documentclass{book}", "%", "\\date{}", "\\begin{document}",
                                                           "\\end{document}"}));
 }
@@ -392,7 +396,8 @@ TEST_F(LaTeXGeneratorTest, ArgumentsOfTitleAuthorAndChapterAvoidVerb)
     EXPECT_EQ(out[4], "a\\textasciitilde{}b");
     EXPECT_EQ(out[7], "c\\textasciicircum{}d");
     EXPECT_EQ(out[13], "e\\textasciitilde{}f");
-    EXPECT_EQ(out[16], "g\\verb+~+h");
+    // An unnumbered heading's contents line and running head come between.
+    EXPECT_EQ(out[18], "g\\verb+~+h");
 }
 
 // The failure a tagged line makes the generator throw; status 0 if none.
