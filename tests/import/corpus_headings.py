@@ -115,22 +115,32 @@ def verse_blocks(body):
     return verse
 
 
+def without_notes(line):
+    """A laid-out line without the notes the import moved into it."""
+    return re.sub(r'(?<!\\)\[(?:\\.|[^\]\\])*\]', '', line)
+
+
+def without_marks(line):
+    """A downloaded line without the marks ("[1]", "[A]") of its notes."""
+    return re.sub(r'\[(?:\d{1,3}|[A-Za-z]|\*)\]', '', line)
+
+
 def line_places(laid):
     """The indices of the laid-out lines, by their letters and digits."""
     places = collections.defaultdict(list)
     for i, line in enumerate(laid):
-        places[key(line)].append(i)
+        places[key(without_notes(line))].append(i)
     return places
 
 
 def kept_whole(block, laid, places):
     """Whether the lines of BLOCK stand in LAID line for line, one after
     the other: not joined, re-wrapped or torn apart by blank lines."""
-    keys = [key(l) for l in block if key(l)]
+    keys = [key(without_marks(l)) for l in block if key(without_marks(l))]
     if not keys:
         return True
     for first in places.get(keys[0], []):
-        if all(first + k < len(laid) and key(laid[first + k]) == keys[k] for k in range(len(keys))):
+        if all(first + k < len(laid) and key(without_notes(laid[first + k])) == keys[k] for k in range(len(keys))):
             return True
     return False
 
@@ -189,6 +199,10 @@ def measure(quirn, raw_dir, name, work):
     for field in ('title', 'subtitle', 'author'):
         for word in words(str(truth.get(field, ''))) + ['by', 'and', 'par', 'von']:
             lost.pop(word, None)
+    # A note moves to its reference: the marks that paired them ("[1]",
+    # "[A]") and the label of its block ("Footnote") go.
+    for word in [w for w in lost if w == 'footnote' or re.fullmatch(r'\d+|[a-z]', w)]:
+        del lost[word]
     if utf8:
         # A letter ISO 8859-1 lacks may be written as two ("oe"): the word
         # stands inside a longer one.
