@@ -354,7 +354,7 @@ def table():
     out += rows_for("centred-runs", centred_runs, EVERY_MODE, [size_at_most(16)],
                     keeps=lambda: words(n(100000)), seconds=20, held=4)
     out += rows_for("many-chapters", chapters, GENERATORS, [size_at_most(64)], keeps=chapter_words,
-                    per_mode={"latex": [matches(rb"\\chapter\{", count=chapter_count())],
+                    per_mode={"latex": [matches(rb"\\chapter\*?\{", count=chapter_count())],
                               # the chapters, the base file and the five button images
                               "html": [file_count(chapter_count() + 1 + 5)],
                               "palm": [matches(rb"\\x\\b", count=chapter_count())],
