@@ -306,8 +306,14 @@ void EPUBGenerationSink::passageEnd()
 void EPUBGenerationSink::headingLine(const std::string& text, std::string& markup, std::string& plain,
                                      const char* separator)
 {
-    if (!markup.empty()) markup += separator;
-    if (!plain.empty()) plain += ' ';
+    // A note that runs on from the line before takes the line's end as a
+    // blank; the heading goes on where the note closes.
+    if (scanner.noteDepth() > 0) {
+        notePiece += ' ';
+    } else {
+        if (!markup.empty()) markup += separator;
+        if (!plain.empty()) plain += ' ';
+    }
     markup += reopening();
     convertLine(text, markup, &plain);
     writeNotePiece();

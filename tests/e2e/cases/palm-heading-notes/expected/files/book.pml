@@ -12,6 +12,10 @@ Text of the chapter.
 \x\bII: Plain\b\x
 
 More text.
+
+\x\bIII: A name\Q="b5"\q="#f5"[5]\q that ends.\b\x
+
+Last text.
 \x\a185 \a178 \a179 \a133\x
 \p\Q="f1"
 \b1.\b  A title note
@@ -28,5 +32,9 @@ More text.
 \p\Q="f4"
 \b4.\b  1 A name note
 \c\l\q="#b4"<<<\q\l
+\c
+\p\Q="f5"
+\b5.\b  with a note that goes on
+\c\l\q="#b5"<<<\q\l
 \c
 
