@@ -131,28 +131,38 @@ int headingNumberValue(const std::string& numberLine)
     return 0;
 }
 
+const std::string noteOpening = "\\footnote{";
+
+// Where the group that opens just before FROM closes: the index after its
+// brace, or the text's end with DEPTH groups still open.
+std::size_t groupEnd(const std::string& text, std::size_t from, int& depth)
+{
+    depth = 1;
+    std::size_t i = from;
+    for (; i < text.size() && depth > 0; ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            ++i;
+            continue;
+        }
+        if (text[i] == '{') ++depth;
+        if (text[i] == '}') --depth;
+    }
+    return i;
+}
+
 // A heading as the contents and the running head carry it: without the
 // notes its name holds, which cannot move into either.
 std::string withoutNotes(const std::string& text)
 {
-    static const std::string note = "\\footnote{";
     std::string result;
     std::size_t i = 0;
     while (i < text.size()) {
-        if (text.compare(i, note.size(), note) != 0) {
+        if (text.compare(i, noteOpening.size(), noteOpening) != 0) {
             result += text[i++];
             continue;
         }
-        int depth = 1;
-        i += note.size();
-        for (; i < text.size() && depth > 0; ++i) {
-            if (text[i] == '\\' && i + 1 < text.size()) {
-                ++i;
-                continue;
-            }
-            if (text[i] == '{') ++depth;
-            if (text[i] == '}') --depth;
-        }
+        int depth = 0;
+        i = groupEnd(text, i + noteOpening.size(), depth);
     }
     return result;
 }
@@ -177,21 +187,12 @@ bool bracesPair(const std::string& text)
 // closing brace.
 std::string notesOf(const std::string& text)
 {
-    static const std::string note = "\\footnote{";
     std::string notes;
     std::size_t i = 0;
-    while ((i = text.find(note, i)) != std::string::npos) {
+    while ((i = text.find(noteOpening, i)) != std::string::npos) {
         const std::size_t start = i;
-        int depth = 1;
-        i += note.size();
-        for (; i < text.size() && depth > 0; ++i) {
-            if (text[i] == '\\' && i + 1 < text.size()) {
-                ++i;
-                continue;
-            }
-            if (text[i] == '{') ++depth;
-            if (text[i] == '}') --depth;
-        }
+        int depth = 0;
+        i = groupEnd(text, i + noteOpening.size(), depth);
         notes.append(text, start, i - start);
         if (depth > 0) notes.append(static_cast<std::size_t>(depth), '}');
     }
