@@ -504,7 +504,15 @@ void LaTeXGenerationFilter::startHeading(bool named)
             ++latexChapters;
             // LaTeX prints the number; a note made on its line goes into
             // the heading.
-            if (headingNumber.find('[') != std::string::npos) numberNotes = notesOf(quoteLaTeXString(headingNumber));
+            if (headingNumber.find('[') != std::string::npos) {
+                numberNotes = notesOf(quoteLaTeXString(headingNumber));
+                // Nothing of the number line is written but its notes,
+                // which come closed: what it opened stays out of the text.
+                if (scanner.noteDepth() > 0) issueMessage("Footnote not closed at end of passage.", log);
+                scanner.closeNotes();
+                scanner.setItalic(false);
+                scanner.setMath(false);
+            }
             headingNumber.clear();
             if (named)
                 openArgument(bodyState::ChapName, "\\chapter{");
