@@ -150,9 +150,8 @@ std::size_t groupEnd(const std::string& text, std::size_t from, int& depth)
     return i;
 }
 
-// A heading as the contents and the running head carry it: without the
-// notes its name holds, which cannot move into either.
-std::string withoutNotes(const std::string& text)
+// TEXT without its "\\footnote{...}" groups.
+std::string notesTakenOut(const std::string& text)
 {
     std::string result;
     std::size_t i = 0;
@@ -165,6 +164,50 @@ std::string withoutNotes(const std::string& text)
         i = groupEnd(text, i + noteOpening.size(), depth);
     }
     return result;
+}
+
+// A heading as the contents and the running head carry it: without the
+// notes its name holds, which cannot move into either. A brace that a note
+// opened or closed across the lines of a heading would leave a group
+// unbalanced without the note: such braces are dropped or closed.
+std::string withoutNotes(const std::string& text)
+{
+    const std::string taken = notesTakenOut(text);
+    std::string result;
+    result.reserve(taken.size());
+    long depth = 0;
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        if (taken[i] == '\\') {
+            // A backslash at the end would take the closing brace for its own.
+            if (i + 1 == taken.size()) break;
+            result += taken[i];
+            result += taken[++i];
+            continue;
+        }
+        if (taken[i] == '{') ++depth;
+        if (taken[i] == '}') {
+            if (depth == 0) continue;
+            --depth;
+        }
+        result += taken[i];
+    }
+    result.append(static_cast<std::size_t>(depth), '}');
+    return result;
+}
+
+// How many more braces of quoted LaTeX open than close.
+long braceDepth(const std::string& text)
+{
+    long depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            ++i;
+            continue;
+        }
+        if (text[i] == '{') ++depth;
+        if (text[i] == '}') --depth;
+    }
+    return depth;
 }
 
 // Whether every brace of quoted LaTeX is closed, and none closes more than
@@ -580,6 +623,20 @@ void LaTeXGenerationFilter::writeHeldHeading()
             if (!numberNotes.empty()) heldHeading.insert(heldHeading.end() - 1, numberNotes);
         }
     }
+    // The argument pairs its braces whatever its lines opened: a group that
+    // a note's line end left open is closed before the argument ends.
+    std::size_t argumentEnd = heldHeading.size();
+    for (std::size_t k = 0; k < heldHeading.size(); ++k) {
+        if (heldHeading[k].rfind("\\addcontentsline", 0) == 0) {
+            argumentEnd = k;
+            break;
+        }
+    }
+    long depth = 0;
+    for (std::size_t k = 0; k < argumentEnd; ++k) depth += braceDepth(heldHeading[k]);
+    if (depth > 0 && argumentEnd > 0)
+        heldHeading.insert(heldHeading.begin() + static_cast<std::ptrdiff_t>(argumentEnd - 1),
+                           std::string(static_cast<std::size_t>(depth), '}'));
     for (std::string& line : heldHeading) emit(std::move(line));
     heldHeading.clear();
     numberNotes.clear();
