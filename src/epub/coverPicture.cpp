@@ -234,6 +234,11 @@ void appendUtf8Character(std::u32string& out, std::string_view text, std::size_t
     out += c;
 }
 
+bool referenceByte(char b)
+{
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '#';
+}
+
 // The character a reference names, or "?".
 char32_t referenced(std::string_view name)
 {
@@ -270,8 +275,11 @@ std::u32string characters(std::string_view xhtmlText)
             const std::size_t end = xhtmlText.find('>', i);
             i = end == std::string_view::npos ? xhtmlText.size() : end + 1;
         } else if (b == '&') {
-            const std::size_t end = xhtmlText.find(';', i);
-            if (end == std::string_view::npos || end - i > 10) {
+            // A reference is a name of letters and digits, or "#" and a
+            // number, up to ";"; a lone "&" is itself.
+            std::size_t end = i + 1;
+            while (end < xhtmlText.size() && end - i <= 10 && referenceByte(xhtmlText[end])) end++;
+            if (end == i + 1 || end >= xhtmlText.size() || xhtmlText[end] != ';') {
                 out += U'&';
                 i++;
             } else {
