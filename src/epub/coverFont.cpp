@@ -101,10 +101,10 @@ const drawing drawings[] = {
             "#...."}},
     {U'0', {".####.",
             "#....#",
-            "#...##",
-            "#..#.#",
-            "#.#..#",
-            "##...#",
+            "#....#",
+            "#....#",
+            "#....#",
+            "#....#",
             "#....#",
             "#....#",
             ".####."}},
@@ -1004,15 +1004,15 @@ letter letterFor(char32_t c)
         const int accentWidth = static_cast<int>(std::strlen(pattern[0]));
         const int x = (l.width - accentWidth) / 2;
         // Above the capitals or the small letters, leaving a row between
-        // accent and letter (a ring touches its letter); a cedilla below
-        // the baseline.
+        // accent and letter; a ring touches a capital's apex but would blur
+        // into a small letter's bowl; a cedilla below the baseline.
         const bool capital = c < 0xDF;
         const int top = capital ? 0 : capitalTop;
         int y = 0;
         if (a.accent == Cedilla)
             y = baseline;
         else if (a.accent == Ring)
-            y = top;
+            y = capital ? top : top - 1;
         else
             y = top + 2 - static_cast<int>(count);
         draw(l, pattern, count, x, y);

@@ -308,15 +308,33 @@ int textWidth(const std::u32string& text)
 std::vector<std::u32string> wrap(const std::u32string& text, int width, bool& broke)
 {
     broke = false;
-    std::vector<std::u32string> lines;
-    std::u32string line;
+    std::vector<std::u32string> words;
     std::size_t start = 0;
+    bool glueNext = false;
     while (start < text.size()) {
         std::size_t end = text.find(U' ', start);
         if (end == std::u32string::npos) end = text.size();
         std::u32string word = text.substr(start, end - start);
         start = end + 1;
         if (word.empty()) continue;
+        // A dash, an ellipsis or a closing mark standing alone stays with
+        // the word before it, an opening mark with the word after it: no
+        // line begins or ends with one.
+        if (!words.empty() && (glueNext || std::all_of(word.begin(), word.end(), [](char32_t c) {
+                                   return std::u32string_view(U"-\u2013\u2014\u2026\u00BB\u201D:;!?").find(c) !=
+                                          std::u32string_view::npos;
+                               }))) {
+            words.back() += char32_t{0xA0};
+            words.back() += word;
+        } else {
+            words.push_back(word);
+        }
+        glueNext = std::all_of(word.begin(), word.end(), [](char32_t c) { return c == 0xAB || c == 0x201C; });
+    }
+
+    std::vector<std::u32string> lines;
+    std::u32string line;
+    for (std::u32string& word : words) {
         if (!line.empty() && textWidth(line + U' ' + word) <= width) {
             line += U' ';
             line += word;

@@ -19,7 +19,9 @@ std::u32string characters(std::string_view xhtmlText);
 int textWidth(const std::u32string& text);
 
 // TEXT in lines of at most WIDTH letter pixels, broken between words; a
-// word wider than a line is broken where it must be, and BROKE says so.
+// word wider than a line is broken where it must be, and BROKE says so. A
+// dash or quotation mark standing alone is held to its word by a no-break
+// space.
 std::vector<std::u32string> wrap(const std::u32string& text, int width, bool& broke);
 
 // The PNG file of the cover: TITLE and AUTHOR (which may be empty) as XHTML

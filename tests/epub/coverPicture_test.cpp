@@ -146,6 +146,12 @@ TEST(coverText, wrapsBetweenWordsAndBreaksOnlyAWordTooWideForALine)
          cover::textWidth(U"Honorific"),
          {U"Honorific", U"abilitudi", U"nitatibus", U"is long"},
          true},
+        // No line begins with a dash or a closing mark, nor ends with an
+        // opening one.
+        {U"One - two \u00ABthree\u00BB \u00AB four \u00BB",
+         cover::textWidth(U"\u00AB\u00A0four\u00A0\u00BB"),
+         {U"One\u00A0-", U"two", U"\u00ABthree\u00BB", U"\u00AB\u00A0four\u00A0\u00BB"},
+         false},
         {U"", 100, {}, false},
     };
     for (const wrapCase& c : cases) {
