@@ -1001,7 +1001,7 @@ letter letterFor(char32_t c)
         const char* const* pattern = l.width % 2 != 0 ? accent.odd : accent.even;
         std::size_t count = 0;
         while (count < 3 && pattern[count] != nullptr) count++;
-        const int accentWidth = static_cast<int>(std::strlen(pattern[0]));
+        const int accentWidth = count > 0 ? static_cast<int>(std::strlen(pattern[0])) : 0;
         const int x = (l.width - accentWidth) / 2;
         // Above the capitals or the small letters, leaving a row between
         // accent and letter; a ring touches a capital's apex but would blur
