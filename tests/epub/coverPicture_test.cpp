@@ -53,20 +53,26 @@ struct pngCase {
     int height;
     std::size_t colours;
     int depth;
+    // Pixels in runs and rows repeated, as a drawing has them, rather than
+    // varying from one to the next.
+    bool runs;
 };
 
-TEST(coverPng, packsThePixelsAtTheDepthThePaletteNeedsAndReadsBack)
+TEST(coverPng, packsAndDeflatesThePixelsAtTheDepthThePaletteNeedsAndReadsBack)
 {
     const std::vector<pngCase> cases = {
-        {3, 2, 2, 1}, {5, 3, 4, 2}, {9, 1, 3, 2}, {7, 4, 16, 4}, {3, 3, 17, 8}, {1, 1, 1, 1},
+        {3, 2, 2, 1, false}, {5, 3, 4, 2, false},  {9, 1, 3, 2, false},   {7, 4, 16, 4, false},   {3, 3, 17, 8, false},
+        {1, 1, 1, 1, false}, {600, 9, 6, 4, true}, {1500, 4, 2, 1, true}, {300, 7, 200, 8, true},
     };
     for (const pngCase& c : cases) {
         indexedPicture picture;
         picture.width = c.width;
         picture.height = c.height;
         for (std::size_t k = 0; k < c.colours; k++) picture.palette.push_back(0x010203U * static_cast<unsigned>(k));
-        for (int k = 0; k < c.width * c.height; k++)
-            picture.pixels.push_back(static_cast<unsigned char>((k * 7 + 3) % static_cast<int>(c.colours)));
+        for (int k = 0; k < c.width * c.height; k++) {
+            const int value = c.runs ? (k % c.width) / 37 * 7 + k / c.width / 3 + 3 : k * 7 + 3;
+            picture.pixels.push_back(static_cast<unsigned char>(value % static_cast<int>(c.colours)));
+        }
         const std::vector<chunk> chunks = chunksOf(pngFile(picture));
         ASSERT_EQ(chunks.size(), 4U);
         EXPECT_EQ(chunks[0].type, "IHDR");
