@@ -364,8 +364,14 @@ std::string picture(const std::string& title, const std::string& author)
 
     // The author leans, so its lines keep room for the slant.
     constexpr int slantRoom = coverFont::rows / 5 + 1;
-    const block titleBlock = fit(characters(title), {6, 5, 4, 3, 2}, textWidthLimit, titleHeightLimit, 1);
-    const block authorBlock = fit(characters(author), {3, 2}, textWidthLimit, authorHeightLimit, slantRoom);
+    // More letters than the page holds at the smallest scale are cut off
+    // before the wrapping, which need not see the rest of a very long text.
+    constexpr std::size_t mostLetters = 2000;
+    std::u32string titleText = characters(title), authorText = characters(author);
+    if (titleText.size() > mostLetters) titleText.resize(mostLetters);
+    if (authorText.size() > mostLetters) authorText.resize(mostLetters);
+    const block titleBlock = fit(titleText, {6, 5, 4, 3, 2}, textWidthLimit, titleHeightLimit, 1);
+    const block authorBlock = fit(authorText, {3, 2}, textWidthLimit, authorHeightLimit, slantRoom);
     int height = titleBlock.height();
     if (!authorBlock.lines.empty()) height += authorGap + authorBlock.height();
     int y = textTop + (textHeightLimit - height) * 2 / 5;
