@@ -1,7 +1,5 @@
 // A picture of a few colours as the bytes of a PNG file: signature, header,
-// palette, the pixels deflated, and the end. The deflating is done here,
-// not by a library whose output may change from one version or build to
-// the next, so that the same picture gives the same bytes on every machine.
+// palette, the pixels deflated by zlib, and the end.
 #pragma once
 
 #include <cstdint>
