@@ -16,7 +16,7 @@ constexpr const char* notesFile = "notes.xhtml";
 // made from the title and the author so that readers' libraries show more
 // than a blank tile.
 constexpr const char* coverFile = "cover.xhtml";
-constexpr const char* coverImageFile = "cover.svg";
+constexpr const char* coverImageFile = "cover.png";
 // The notes document's entry in the navigation.
 constexpr const char* notesNavigationLabel = "Notes";
 // The notes' heading, in no language: superscript one, two, three, an

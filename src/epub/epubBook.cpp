@@ -4,9 +4,9 @@
 
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "epub/bookParts.h"
+#include "epub/coverPicture.h"
 #include "epub/epubGenerator.h"
 #include "epub/xhtmlText.h"
 #include "text/programInfo.h"
@@ -106,46 +106,6 @@ const char* const styleSheet = "body { margin: 0 4%; }\n"
                                "aside { margin: 0 0 0.8em 0; }\n"
                                "div.cover { text-align: center; margin: 0; }\n"
                                "img.cover { max-width: 100%; max-height: 100%; }\n";
-
-// Lines of at most about WIDTH characters, broken between words, for the
-// cover picture; a word longer than that stands on a line of its own.
-// TEXT is XHTML character data: a reference such as "&amp;" has no blank
-// inside, so it is never broken.
-std::vector<std::string> coverLines(const std::string& text, std::size_t width)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t characters = 0;
-    auto characterCount = [](const std::string& word) {
-        std::size_t n = 0;
-        for (unsigned char c : word)
-            if ((c & 0xC0) != 0x80) n++;
-        return n;
-    };
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) {
-            const std::string word = text.substr(start, end - start);
-            const std::size_t length = characterCount(word);
-            if (!line.empty() && characters + 1 + length > width) {
-                lines.push_back(line);
-                line.clear();
-                characters = 0;
-            }
-            if (!line.empty()) {
-                line += ' ';
-                characters++;
-            }
-            line += word;
-            characters += length;
-        }
-        start = end + 1;
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
 
 }  // namespace
 
@@ -315,39 +275,7 @@ std::string EPUBGenerationSink::coverDocument() const
 
 std::string EPUBGenerationSink::coverImage() const
 {
-    // A page of 600 by 800 units: the title in large type in the upper
-    // half, the author below it, on a plain ground with a frame.
-    constexpr int width = 600;
-    constexpr int titleSize = 44;
-    constexpr int authorSize = 28;
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"600\" height=\"800\" "
-                      "viewBox=\"0 0 600 800\">\n"
-                      "<rect x=\"0\" y=\"0\" width=\"600\" height=\"800\" fill=\"#f4efe1\"/>\n"
-                      "<rect x=\"30\" y=\"30\" width=\"540\" height=\"740\" fill=\"none\" stroke=\"#5b4a2f\" "
-                      "stroke-width=\"4\"/>\n";
-    auto addLines = [&svg](const std::vector<std::string>& lines, int y, int size, const char* style) {
-        for (const std::string& line : lines) {
-            svg += "<text x=\"" + std::to_string(width / 2) + "\" y=\"" + std::to_string(y) +
-                   "\" text-anchor=\"middle\" font-family=\"serif\" font-size=\"" + std::to_string(size) + "\" " +
-                   style + " fill=\"#2b2114\">" + line + "</text>\n";
-            y += size * 5 / 4;
-        }
-        return y;
-    };
-    // At most eight lines of title and four of author fit the page.
-    std::vector<std::string> title = coverLines(bookTitle(), 20);
-    if (title.size() > 8) title.resize(8);
-    const int titleTop = 260 - static_cast<int>(title.size()) * titleSize * 5 / 8;
-    const int below = addLines(title, titleTop < 110 ? 110 : titleTop, titleSize, "font-weight=\"bold\"");
-    const std::string creator = collapseBlanks(authorPlain);
-    if (authorSeen && !creator.empty()) {
-        std::vector<std::string> author = coverLines(creator, 30);
-        if (author.size() > 4) author.resize(4);
-        addLines(author, below + 60, authorSize, "font-style=\"italic\"");
-    }
-    svg += "</svg>\n";
-    return svg;
+    return cover::picture(bookTitle(), authorSeen ? collapseBlanks(authorPlain) : std::string());
 }
 
 std::string EPUBGenerationSink::packageDocument()
@@ -374,7 +302,7 @@ std::string EPUBGenerationSink::packageDocument()
     opf += "<item id=\"style\" href=\"" + std::string(styleFile) + "\" media-type=\"text/css\"/>\n";
     opf += "<item id=\"cover\" href=\"" + std::string(coverFile) + "\" media-type=\"application/xhtml+xml\"/>\n";
     opf += "<item id=\"cover-image\" href=\"" + std::string(coverImageFile) +
-           "\" media-type=\"image/svg+xml\" properties=\"cover-image\"/>\n";
+           "\" media-type=\"image/png\" properties=\"cover-image\"/>\n";
     auto idOf = [](const std::string& file) { return file.substr(0, file.find('.')); };
     for (const document& part : written)
         opf +=

@@ -12,7 +12,9 @@ that folder is present; it is reported when absent).
              message fails, warnings are shown.
   reader     Has calibre's ebook-convert turn each book into plain text and
              checks that the text holds every chapter heading and every note
-             the book's documents hold, and the title.
+             the book's documents hold, and the title; and has calibre's
+             ebook-meta take the book's cover picture out, as its library
+             does to show the book.
 
 Exits 77 (skipped) when the tool is not installed.
 """
@@ -166,6 +168,23 @@ def read_with_calibre(reader, book, home):
         return f.read(), log
 
 
+def cover_of(book, home):
+    """None when calibre's ebook-meta finds the cover picture, else its report."""
+    meta = shutil.which('ebook-meta')
+    if meta is None:
+        return "calibre's ebook-meta is not installed"
+    target = book[:-5] + '.cover.png'
+    env = dict(os.environ, QT_QPA_PLATFORM='offscreen', HOME=home)
+    run = subprocess.run([meta, '--get-cover=' + target, book], env=env, capture_output=True, timeout=TIMEOUT)
+    log = (run.stdout + run.stderr).decode('utf-8', 'replace')
+    if run.returncode != 0 or 'Cover saved to' not in log or not os.path.exists(target):
+        return log[-3000:]
+    with open(target, 'rb') as f:
+        if f.read(8) != b'\x89PNG\r\n\x1a\n':
+            return 'the cover ebook-meta saved is no PNG file'
+    return None
+
+
 def check_with_reader(made, work):
     reader = shutil.which('ebook-convert')
     if reader is None:
@@ -188,17 +207,21 @@ def check_with_reader(made, work):
         for heading in headings:
             missing += ['chapter heading line %r' % line for line in heading if line not in text]
         missing += ['note %r' % note for note in notes if note not in text]
+        no_cover = cover_of(book, home)
+        if no_cover is not None:
+            missing.append('the cover picture (ebook-meta --get-cover: %s)' % no_cover.strip())
         if missing:
             failures += 1
             print('FAIL %s: the reader\'s text lacks %d of what the book holds:' % (name, len(missing)))
             for item in missing[:10]:
                 print('    ' + item)
         else:
-            print('ok   %s: %s%d chapter headings and %d notes read'
+            print('ok   %s: %s%d chapter headings, %d notes and the cover read'
                   % (name, 'title, ' if title is not None else '', len(headings), len(notes)))
     if failures:
         sys.exit('FAILED: ebook-convert did not read %d of %d books whole' % (failures, len(made)))
-    print('PASSED: ebook-convert read the title, every heading and every note of all %d books' % len(made))
+    print('PASSED: ebook-convert read the title, every heading and every note, and ebook-meta the cover, '
+          'of all %d books' % len(made))
 
 
 def main():

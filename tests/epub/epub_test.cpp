@@ -22,6 +22,7 @@
 #include "../conditioning/stageHarness.h"
 #include "epub/bookArchive.h"
 #include "epub/bookIdentifier.h"
+#include "epub/coverPicture.h"
 #include "epub/epubGenerator.h"
 #include "epub/xhtmlText.h"
 
@@ -324,7 +325,7 @@ TEST_F(epubBook, thePackageDescribesTheBook)
     const auto book = readArchive(settings.output, &order, &stored);
     EXPECT_EQ(order,
               (std::vector<std::string>{"mimetype", "META-INF/container.xml", "EPUB/package.opf", "EPUB/nav.xhtml",
-                                        "EPUB/style.css", "EPUB/cover.xhtml", "EPUB/cover.svg", "EPUB/front.xhtml"}));
+                                        "EPUB/style.css", "EPUB/cover.xhtml", "EPUB/cover.png", "EPUB/front.xhtml"}));
     EXPECT_TRUE(stored[0]);
     EXPECT_EQ(book.at("mimetype"), "application/epub+zip");
     const std::string& opf = book.at("EPUB/package.opf");
@@ -338,16 +339,15 @@ TEST_F(epubBook, thePackageDescribesTheBook)
     // The cover: a picture made from the title and author, marked as the
     // cover for the readers' libraries, and the page that shows it first.
     EXPECT_NE(opf.find("<meta name=\"cover\" content=\"cover-image\"/>"), std::string::npos);
-    EXPECT_NE(opf.find("<item id=\"cover-image\" href=\"cover.svg\" media-type=\"image/svg+xml\" "
+    EXPECT_NE(opf.find("<item id=\"cover-image\" href=\"cover.png\" media-type=\"image/png\" "
                        "properties=\"cover-image\"/>"),
               std::string::npos);
     EXPECT_NE(opf.find("<spine>\n<itemref idref=\"cover\"/>\n<itemref idref=\"front\"/>"), std::string::npos);
-    const std::string& cover = book.at("EPUB/cover.svg");
-    EXPECT_NE(cover.find(">Les Mis\xC3\xA9rables &amp;</text>\n"), std::string::npos) << cover;
-    EXPECT_NE(cover.find(">&lt;autres&gt;</text>\n"), std::string::npos) << cover;
-    EXPECT_NE(cover.find(">Victor Hugo</text>\n"), std::string::npos) << cover;
+    // The picture is drawn from the title and the author as the package
+    // names them.
+    EXPECT_EQ(book.at("EPUB/cover.png"), cover::picture("Les Mis\xC3\xA9rables &amp; &lt;autres&gt;", "Victor Hugo"));
     EXPECT_NE(book.at("EPUB/cover.xhtml")
-                  .find("<img class=\"cover\" src=\"cover.svg\" alt=\"Les Mis\xC3\xA9rables "
+                  .find("<img class=\"cover\" src=\"cover.png\" alt=\"Les Mis\xC3\xA9rables "
                         "&amp; &lt;autres&gt;\"/>"),
               std::string::npos);
     EXPECT_EQ(bodyOf(book.at("EPUB/front.xhtml")),

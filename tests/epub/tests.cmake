@@ -1,7 +1,8 @@
 # Every book quirn writes for the sample, the epub- end-to-end cases and the
 # corpus (where its folder is present) must pass epubcheck with no error, and
 # calibre's ebook-convert must read each one with its title, chapter
-# headings and notes. Each is skipped (77) where its tool is not installed.
+# headings and notes, and calibre's ebook-meta find its cover picture. Each
+# is skipped (77) where its tool is not installed.
 find_program(QUIRN_PYTHON3 python3)
 foreach(check epubcheck reader)
   if(QUIRN_PYTHON3)
