@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audit/auditFilter.h"
@@ -229,26 +230,31 @@ struct commandLine {
     std::string text;
 };
 
-commandLine parseCommandLine(int argc, char** argv)
+// Options given that only some runs may have: the first of each kind, by
+// its full name, for the message that refuses it.
+struct givenOptions {
+    std::string importConflict;  // the first option given that --import excludes
+    std::string shaping;         // the first option given that shapes a conversion
+    bool heading = false;
+};
+
+// Reads the options of ARGV into RESULT; false where one of them ends the
+// run at once (RESULT is then done).
+bool readOptions(int argc, char** argv, commandLine& result, givenOptions& given)
 {
-    commandLine result;
     options& opts = result.opts;
-    auto finish = [&result](int status, std::string text) -> commandLine& {
+    auto finish = [&result](int status, std::string text) {
         result.done = true;
         result.status = status;
         result.text = std::move(text);
-        return result;
+        return false;
     };
-    optind = 0;                  // a full reinitialisation of getopt for every run
-    std::string importConflict;  // the first option given that --import excludes
-    std::string shaping;         // the first option given that shapes a conversion
-    bool headingGiven = false;
-
+    optind = 0;  // a full reinitialisation of getopt for every run
     for (;;) {
         int code = getopt_long(argc, argv, "ehlptuv", long_options, nullptr);
         if (code == -1) break;
-        if (importConflict.empty() && conflictsWithImport(code)) importConflict = optionName(code);
-        if (shaping.empty() && shapesConversion(code)) shaping = optionName(code);
+        if (given.importConflict.empty() && conflictsWithImport(code)) given.importConflict = optionName(code);
+        if (given.shaping.empty() && shapesConversion(code)) given.shaping = optionName(code);
         if (choosesFormat(code)) result.formatGiven = true;
         switch (code) {
         case 210: opts.asciiOnly = true; break;
@@ -268,7 +274,7 @@ commandLine parseCommandLine(int argc, char** argv)
         case 212: opts.flattenISO = true; break;
         case 203: opts.frenchPunctuation = true; break;
         case 215:
-            headingGiven = true;
+            given.heading = true;
             opts.headingPattern = optarg;
             break;
         case 117: return finish(0, usageText());  // also -u
@@ -290,41 +296,61 @@ commandLine parseCommandLine(int argc, char** argv)
             throw runFailure(1, "***Internal error: unhandled case " + std::to_string(code) + " in option processing.");
         }
     }
+    return true;
+}
 
+// Options that cannot go together, or that need another.
+void checkOptions(const commandLine& command, const givenOptions& given)
+{
+    const options& opts = command.opts;
     // Two character sets for one text: no reading of it could be right.
     if (opts.dosCharacters && opts.utf8)
         throw runFailure(2, "Options --dos-characters and --utf8 may not be used together.");
-    if (opts.import && !importConflict.empty())
-        throw runFailure(2, "Options --import and " + importConflict + " may not be used together.");
-    if (headingGiven && !opts.import) throw runFailure(2, "Option --heading needs --import.");
+    if (opts.import && !given.importConflict.empty())
+        throw runFailure(2, "Options --import and " + given.importConflict + " may not be used together.");
+    if (given.heading && !opts.import) throw runFailure(2, "Option --heading needs --import.");
     if (!opts.saveLayoutFile.empty() && !opts.import) throw runFailure(2, "Option --save-layout needs --import.");
     // The import alone writes the laid-out text; what would shape its
     // conversion needs a conversion.
-    if (opts.import && !result.formatGiven && !shaping.empty())
-        throw runFailure(2, "Option " + shaping +
+    if (opts.import && !command.formatGiven && !given.shaping.empty())
+        throw runFailure(2, "Option " + given.shaping +
                                 " with --import needs one of --latex, --pdf, --html, --palm, --epub or --check.");
-    if (headingGiven) {
+    if (given.heading) {
         const std::string problem = headingPatternProblem(opts.headingPattern);
         if (!problem.empty()) throw runFailure(2, "Invalid --heading expression: " + problem + ".");
     }
+}
 
+// The input and output names after the options, and the files they reach.
+void readFileNames(int argc, char** argv, commandLine& command)
+{
+    options& opts = command.opts;
     for (int i = optind; i < argc; i++) {
-        if (result.fileCount == 2) throw runFailure(2, "Too many file names arguments specified.");
-        (result.fileCount == 0 ? opts.input : opts.output) = argv[i];
-        result.fileCount++;
+        if (command.fileCount == 2) throw runFailure(2, "Too many file names arguments specified.");
+        (command.fileCount == 0 ? opts.input : opts.output) = argv[i];
+        command.fileCount++;
     }
 
-    if (opts.format == outputFormat::HTML && (result.fileCount < 2 || opts.output == "-"))
+    if (opts.format == outputFormat::HTML && (command.fileCount < 2 || opts.output == "-"))
         throw runFailure(2, "Must specify output file name for HTML.");
-    if (opts.format == outputFormat::EPUB && (result.fileCount < 2 || opts.output == "-"))
+    if (opts.format == outputFormat::EPUB && (command.fileCount < 2 || opts.output == "-"))
         throw runFailure(2, "Must specify output file name for EPUB.");
-    if (opts.format == outputFormat::PDF && (result.fileCount < 2 || opts.output == "-"))
+    if (opts.format == outputFormat::PDF && (command.fileCount < 2 || opts.output == "-"))
         throw runFailure(2, "Must specify output file name for PDF.");
-    if (opts.format != outputFormat::HTML && result.fileCount == 2 && opts.input != "-" && opts.output != "-" &&
+    if (opts.format != outputFormat::HTML && command.fileCount == 2 && opts.input != "-" && opts.output != "-" &&
         sameFile(opts.input, opts.output))
         throw runFailure(2, sameFileMessage);
-    if (outputsCollide(opts, result.fileCount, opts.import && !result.formatGiven))
+    if (outputsCollide(opts, command.fileCount, opts.import && !command.formatGiven))
         throw runFailure(2, sameFileMessage);
+}
+
+commandLine parseCommandLine(int argc, char** argv)
+{
+    commandLine result;
+    givenOptions given;
+    if (!readOptions(argc, argv, result, given)) return result;
+    checkOptions(result, given);
+    readFileNames(argc, argv, result);
     return result;
 }
 
@@ -389,19 +415,74 @@ public:
     void put(std::string line) override { emit(std::move(line)); }
 };
 
-// Joins the chain the options ask for and sends the input through it.
-// Stages made while joining live until the run is over. IMPORTONLY: an
-// import that writes the laid-out text and converts nothing. TYPESET: for
-// a PDF, the folder the LaTeX book is written to.
-void convert(const options& opts, bool importOnly, const typesetFolder* typeset, std::istream& in, std::ostream& err,
-             diagnostics& log, outputFiles& files)
+// An optional T, made from ARGS where WANTED: in place, for the stages and
+// logs that can be neither copied nor moved.
+template <class T, class... Args>
+std::optional<T> madeIf(bool wanted, Args&&... args)
 {
+    if (wanted) return std::optional<T>(std::in_place, std::forward<Args>(args)...);
+    return std::nullopt;
+}
+
+// The chain one run joins, from the input to the last file written, and
+// the logs its stages write to. Stages made while joining live until the
+// run is over. IMPORTONLY: an import that writes the laid-out text and
+// converts nothing.
+class runChain {
+public:
+    runChain(const options& settings, bool laidOutOnly, std::istream& in, std::ostream& err, diagnostics& runLog,
+             outputFiles& written);
+    runChain(const runChain&) = delete;
+    runChain& operator=(const runChain&) = delete;
+
+    // The input the options name; a file that cannot be read stops the run.
+    void openInput() { source.openFile(opts.input); }
+    // What every run does to the lines as read: their character set, their
+    // cleaning, and the check's watch over them.
+    void attachReading();
+    // The import, and for a conversion after it the stages of a run on the
+    // laid-out text.
+    void attachImport();
+    // Where the lines go after reading: the laid-out text as it is, a
+    // conversion, or the audit of a cleaning or a check.
+    void attachEnd(const typesetFolder* typeset);
+    // Sends the input through the chain and says what the run leaves to say.
+    void run();
+
+private:
+    bool converting() const { return !opts.clean && !opts.check && !importOnly; }
+    bool importThenConvert() const { return opts.import && !importOnly; }
+    void attachSeparator();
+    void attachParser();
+    void attachBoundary();
+    void attachGenerator(const typesetFolder* typeset);
+    void attachAudit();
+    void shareRoom();
+    // STAGE, made to write behind the boundary in the room there.
+    template <class stage>
+    stage* withRoomBehind(stage* newStage)
+    {
+        if (boundary) newStage->setPool(&behindRoom);
+        return newStage;
+    }
+    textComponent& make(textComponent* stage)
+    {
+        made.emplace_back(stage);
+        return *stage;
+    }
+    void attach(textComponent& stage) { end = &(*end | stage); }
+    textComponent& outputSink(const std::string& name) { return make(withRoomBehind(new streamSink(name, files))); }
+
+    const options& opts;
+    const bool importOnly;
+    diagnostics& log;
+    outputFiles& files;
+
     // A check run's findings go through its report, which holds them until
     // it knows what to say first and counts them; the advice to read the
     // text as UTF-8 is pointless when the run was told its character set.
     std::optional<checkReport> report;
-    if (opts.check) report.emplace(err, !opts.utf8 && !opts.dosCharacters);
-    diagnostics& findings = report ? static_cast<diagnostics&>(*report) : log;
+    diagnostics& findings;
 
     // Declared before the boundary: its thread stops before they go.
     std::vector<std::unique_ptr<textComponent>> made;
@@ -413,45 +494,47 @@ void convert(const options& opts, bool importOnly, const typesetFolder* typeset,
     // run may use two processors (taskset(1) keeps it to one), and nothing
     // before the generator writes a file of its own, so that a failure
     // leaves every file as a run on one thread would.
-    const bool converting = !opts.clean && !opts.check && !importOnly;
     std::optional<threadBoundary> boundary;
-    if (converting && opts.savePrologueFile.empty() && opts.saveEpilogueFile.empty() && !opts.debugParser &&
-        opts.saveLayoutFile.empty() && opts.processors > 1)
-        boundary.emplace(log);
-    diagnostics& upstream = boundary ? boundary->upstreamLog() : findings;
+    diagnostics& upstream;
     // The import's report quotes the text: in the character set it came in.
     std::optional<utf8Log> quoting;
-    if (opts.import && opts.utf8) quoting.emplace(upstream);
 
     // After an import, the messages about lines number the laid-out text:
     // they are counted, so that the run can say so.
-    const bool importThenConvert = opts.import && !importOnly;
     std::optional<lineCountingLog> laidOutStages, laidOutGenerator;
-    if (importThenConvert) {
-        laidOutStages.emplace(upstream);
-        laidOutGenerator.emplace(log);
-    }
-    diagnostics& stageLog = laidOutStages ? static_cast<diagnostics&>(*laidOutStages) : upstream;
-    diagnostics& generatorLog = laidOutGenerator ? static_cast<diagnostics&>(*laidOutGenerator) : log;
+    diagnostics& stageLog;
+    diagnostics& generatorLog;
 
-    streamSource source(in);
+    streamSource source;
     trimFilter trim;
-    tabExpanderFilter tabs(cleanLine::tabInterval);
-    auditFilter audit(70, stageLog, auditFilter::allCriteria);
-    audit.setShowUTF8(opts.utf8);
-    sectionSeparatorSquid separator(nullptr, nullptr);
+    tabExpanderFilter tabs;
+    auditFilter audit;
+    sectionSeparatorSquid separator;
     etextBodyParserFilter parser;
-
-    source.openFile(opts.input);
-
-    auto make = [&made](textComponent* stage) -> textComponent& {
-        made.emplace_back(stage);
-        return *stage;
-    };
-
     textComponent* end = &source;
-    auto attach = [&end](textComponent& stage) { end = &(*end | stage); };
+};
 
+runChain::runChain(const options& settings, bool laidOutOnly, std::istream& in, std::ostream& err, diagnostics& runLog,
+                   outputFiles& written)
+    : opts(settings), importOnly(laidOutOnly), log(runLog), files(written),
+      report(madeIf<checkReport>(opts.check, err, !opts.utf8 && !opts.dosCharacters)),
+      findings(report ? static_cast<diagnostics&>(*report) : log),
+      boundary(madeIf<threadBoundary>(converting() && opts.savePrologueFile.empty() && opts.saveEpilogueFile.empty() &&
+                                          !opts.debugParser && opts.saveLayoutFile.empty() && opts.processors > 1,
+                                      log)),
+      upstream(boundary ? boundary->upstreamLog() : findings),
+      quoting(madeIf<utf8Log>(opts.import && opts.utf8, upstream)),
+      laidOutStages(madeIf<lineCountingLog>(importThenConvert(), upstream)),
+      laidOutGenerator(madeIf<lineCountingLog>(importThenConvert(), log)),
+      stageLog(laidOutStages ? static_cast<diagnostics&>(*laidOutStages) : upstream),
+      generatorLog(laidOutGenerator ? static_cast<diagnostics&>(*laidOutGenerator) : log), source(in),
+      tabs(cleanLine::tabInterval), audit(70, stageLog, auditFilter::allCriteria), separator(nullptr, nullptr)
+{
+    audit.setShowUTF8(opts.utf8);
+}
+
+void runChain::attachReading()
+{
     if (opts.dosCharacters) {
         source.setStripEOL(true);
         attach(make(new convertForeignCharacterSetToISOFilter(cp850_to_ISO)));
@@ -468,129 +551,174 @@ void convert(const options& opts, bool importOnly, const typesetFolder* typeset,
     }
     if (opts.specialStrip) attach(make(new stripSpecialCommandsFilter(opts.flattenISO)));
     if (opts.flattenISO) attach(make(new flattenISOCharactersFilter));
+}
 
-    if (opts.import) {
-        importOptions settings;
-        settings.headingPattern = opts.headingPattern;
-        attach(make(new etextImportFilter(settings, opts.verbose, quoting ? *quoting : upstream)));
-        if (importOnly) {
-            attach(make(new streamSink(opts.output, files)));
-        } else {
-            // From here on the chain is that of a run on the laid-out
-            // text, which may be kept for a later run.
-            attach(make(new layoutRelay));
-            if (!opts.saveLayoutFile.empty())
-                attach(make(new teeSquid(&make(new streamSink(opts.saveLayoutFile, files)))));
-            if (report) attach(make(new checkWatchFilter(*report)));
-            if (!opts.check) {
-                attach(trim);
-                attach(tabs);
-            }
-        }
-    }
-
+void runChain::attachImport()
+{
+    importOptions settings;
+    settings.headingPattern = opts.headingPattern;
+    attach(make(new etextImportFilter(settings, opts.verbose, quoting ? *quoting : upstream)));
     if (importOnly) {
-        // The laid-out text is the output.
-    } else if (converting) {
-        attach(separator);
-        separator.reportMissingSeparator(stageLog);
-        textComponent* prologueSink = nullptr;
-        if (!opts.savePrologueFile.empty()) {
-            prologueSink = &make(new streamSink(opts.savePrologueFile, files));
-            separator.setPrologueProcessor(prologueSink);
-        }
-        if (!opts.saveEpilogueFile.empty()) {
-            if (opts.saveEpilogueFile == opts.savePrologueFile)
-                separator.setEpilogueProcessor(prologueSink);
-            else
-                separator.setEpilogueProcessor(&make(new streamSink(opts.saveEpilogueFile, files)));
-        }
-        if (opts.asciiOnly) audit.disableAuditCriteria(auditFilter::ISOCharacters);
-        attach(audit);
-        audit.disableAuditCriteria(auditFilter::SpecialCommands);
-        attach(parser);
-        if (opts.debugParser) {
-            textComponent& parserLog = make(new parserDiagnosticFilter);
-            parserLog | make(new streamSink(opts.debugParserFile, files));
-            attach(make(new teeSquid(&parserLog)));
-        }
-        if (boundary) {
-            attach(*boundary);
-            // What the boundary has sent over, the source fills again;
-            // behind it, what the stage at the end has written makes the
-            // boundary's next lines.
-            boundary->setPool(&room);
-            source.setPool(&room);
-            parser.setPool(&room);
-            boundary->setBehindPool(&behindRoom);
-        }
-        auto outputSink = [&](const std::string& name) -> textComponent& {
-            auto* sink = new streamSink(name, files);
-            if (boundary) sink->setPool(&behindRoom);
-            return make(sink);
-        };
-        switch (opts.format) {
-        case outputFormat::LaTeX:
-        case outputFormat::PDF:
-            parser.setSpecialFilter("LaTeX");
-            attach(make([&] {
-                auto* latex = new LaTeXGenerationFilter(opts, generatorLog);
-                if (boundary) latex->setPool(&behindRoom);
-                return latex;
-            }()));
-            if (typeset != nullptr) {
-                attach(make(new latexLineRecorder(typeset->lineMapFile())));
-                attach(outputSink(typeset->texFile()));
-            } else {
-                attach(outputSink(opts.output));
-            }
-            break;
-        case outputFormat::HTML:
-            parser.setSpecialFilter("HTML");
-            attach(make([&] {
-                auto* html = new HTMLGenerationSink(opts, generatorLog, files);
-                if (boundary) html->setPool(&behindRoom);
-                return html;
-            }()));
-            break;
-        case outputFormat::Palm:
-            parser.setSpecialFilter("Palm");
-            attach(make([&] {
-                auto* palm = new PalmGenerationFilter(opts, generatorLog);
-                if (boundary) palm->setPool(&behindRoom);
-                return palm;
-            }()));
-            attach(outputSink(opts.output));
-            break;
-        case outputFormat::EPUB:
-            parser.setSpecialFilter("EPUB");
-            attach(make([&] {
-                auto* epub = new EPUBGenerationSink(opts, generatorLog);
-                if (boundary) epub->setPool(&behindRoom);
-                return epub;
-            }()));
-            break;
-        }
-    } else {
-        auditCriteria criteria = opts.check ? auditFilter::checkCriteria : auditFilter::publicationCriteria;
-        if (opts.asciiOnly) criteria = criteria & ~auditFilter::ISOCharacters;
-        audit.setAuditCriteria(criteria);
-        attach(audit);
-        if (opts.check)
-            attach(make(new heatSink));
-        else
-            attach(make(new streamSink(opts.output, files)));
+        attach(make(new streamSink(opts.output, files)));
+        return;
     }
+    // From here on the chain is that of a run on the laid-out text, which
+    // may be kept for a later run.
+    attach(make(new layoutRelay));
+    if (!opts.saveLayoutFile.empty()) attach(make(new teeSquid(&make(new streamSink(opts.saveLayoutFile, files)))));
+    if (report) attach(make(new checkWatchFilter(*report)));
+    if (!opts.check) {
+        attach(trim);
+        attach(tabs);
+    }
+}
 
+void runChain::attachEnd(const typesetFolder* typeset)
+{
+    if (importOnly) return;  // the laid-out text is the output
+    if (!converting()) {
+        attachAudit();
+        return;
+    }
+    attachSeparator();
+    attachParser();
+    if (boundary) attachBoundary();
+    attachGenerator(typeset);
+}
+
+// The prologue and epilogue go where the options keep them; one file when
+// named alike.
+void runChain::attachSeparator()
+{
+    attach(separator);
+    separator.reportMissingSeparator(stageLog);
+    textComponent* prologueSink = nullptr;
+    if (!opts.savePrologueFile.empty()) {
+        prologueSink = &make(new streamSink(opts.savePrologueFile, files));
+        separator.setPrologueProcessor(prologueSink);
+    }
+    if (!opts.saveEpilogueFile.empty()) {
+        if (opts.saveEpilogueFile == opts.savePrologueFile)
+            separator.setEpilogueProcessor(prologueSink);
+        else
+            separator.setEpilogueProcessor(&make(new streamSink(opts.saveEpilogueFile, files)));
+    }
+}
+
+void runChain::attachParser()
+{
+    if (opts.asciiOnly) audit.disableAuditCriteria(auditFilter::ISOCharacters);
+    attach(audit);
+    audit.disableAuditCriteria(auditFilter::SpecialCommands);
+    attach(parser);
+    if (opts.debugParser) {
+        textComponent& parserLog = make(new parserDiagnosticFilter);
+        parserLog | make(new streamSink(opts.debugParserFile, files));
+        attach(make(new teeSquid(&parserLog)));
+    }
+}
+
+void runChain::attachBoundary()
+{
+    attach(*boundary);
+    shareRoom();
+}
+
+// What the boundary has sent over, the source fills again; behind it, what
+// the stage at the end has written makes the boundary's next lines.
+void runChain::shareRoom()
+{
+    boundary->setPool(&room);
+    source.setPool(&room);
+    parser.setPool(&room);
+    boundary->setBehindPool(&behindRoom);
+}
+
+// TYPESET: for a PDF, the folder the LaTeX book is written to.
+void runChain::attachGenerator(const typesetFolder* typeset)
+{
+    switch (opts.format) {
+    case outputFormat::LaTeX:
+    case outputFormat::PDF:
+        parser.setSpecialFilter("LaTeX");
+        attach(make(withRoomBehind(new LaTeXGenerationFilter(opts, generatorLog))));
+        if (typeset != nullptr) {
+            attach(make(new latexLineRecorder(typeset->lineMapFile())));
+            attach(outputSink(typeset->texFile()));
+        } else {
+            attach(outputSink(opts.output));
+        }
+        break;
+    case outputFormat::HTML:
+        parser.setSpecialFilter("HTML");
+        attach(make(withRoomBehind(new HTMLGenerationSink(opts, generatorLog, files))));
+        break;
+    case outputFormat::Palm:
+        parser.setSpecialFilter("Palm");
+        attach(make(withRoomBehind(new PalmGenerationFilter(opts, generatorLog))));
+        attach(outputSink(opts.output));
+        break;
+    case outputFormat::EPUB:
+        parser.setSpecialFilter("EPUB");
+        attach(make(withRoomBehind(new EPUBGenerationSink(opts, generatorLog))));
+        break;
+    }
+}
+
+// A cleaning writes the audited text; a check only its findings.
+void runChain::attachAudit()
+{
+    auditCriteria criteria = opts.check ? auditFilter::checkCriteria : auditFilter::publicationCriteria;
+    if (opts.asciiOnly) criteria = criteria & ~auditFilter::ISOCharacters;
+    audit.setAuditCriteria(criteria);
+    attach(audit);
+    if (opts.check)
+        attach(make(new heatSink));
+    else
+        attach(make(new streamSink(opts.output, files)));
+}
+
+void runChain::run()
+{
     source.send();
-
     // The laid-out text the messages number is not at hand: say how to
     // keep it.
-    if (importThenConvert && opts.saveLayoutFile.empty() && laidOutStages->count() + laidOutGenerator->count() > 0)
+    if (importThenConvert() && opts.saveLayoutFile.empty() && laidOutStages->count() + laidOutGenerator->count() > 0)
         log.message("The line numbers after the import are those of the laid-out text: --save-layout FILE keeps "
                     "it.");
-
     if (opts.verbose) log.message(std::to_string(source.getSourceLineNumber()) + " input lines processed.");
+}
+
+// Joins the chain the options ask for and sends the input through it.
+// TYPESET: for a PDF, the folder the LaTeX book is written to.
+void convert(const options& opts, bool importOnly, const typesetFolder* typeset, std::istream& in, std::ostream& err,
+             diagnostics& log, outputFiles& files)
+{
+    runChain chain(opts, importOnly, in, err, log, files);
+    chain.openInput();
+    chain.attachReading();
+    if (opts.import) chain.attachImport();
+    chain.attachEnd(typeset);
+    chain.run();
+}
+
+// How the LaTeX book of a PDF run is typeset: by the pdflatex on the
+// path, within the time the environment allows.
+typesetSettings typesettingFor(const options& opts)
+{
+    typesetSettings typeset;
+    if (const char* limit = std::getenv("QUIRN_PDF_TIME_LIMIT")) {
+        const std::string seconds = limit;
+        if (!isDecimal(seconds) || seconds.size() > 6 || std::stoi(seconds) == 0)
+            throw runFailure(2, "QUIRN_PDF_TIME_LIMIT is not a number of seconds: \"" + seconds + "\".");
+        typeset.timeLimit = std::stoi(seconds);
+    }
+    const char* path = std::getenv("PATH");
+    typeset.pdflatex = findOnPath("pdflatex", path != nullptr ? path : "/usr/bin:/bin");
+    if (typeset.pdflatex.empty()) throw runFailure(2, pdflatexMissingMessage);
+    typeset.babel = opts.babel;
+    typeset.verbose = opts.verbose;
+    return typeset;
 }
 
 }  // namespace
@@ -626,18 +754,10 @@ int runQuirn(int argc, char** argv, std::istream& in, std::ostream& out, std::os
     const bool importOnly = command.opts.import && !command.formatGiven;
     const bool typesetting = command.opts.format == outputFormat::PDF && !command.opts.check && !importOnly;
     typesetSettings typeset;
-    if (typesetting) {
-        if (const char* limit = std::getenv("QUIRN_PDF_TIME_LIMIT")) {
-            const std::string seconds = limit;
-            if (!isDecimal(seconds) || seconds.size() > 6 || std::stoi(seconds) == 0)
-                return fail(runFailure(2, "QUIRN_PDF_TIME_LIMIT is not a number of seconds: \"" + seconds + "\"."));
-            typeset.timeLimit = std::stoi(seconds);
-        }
-        const char* path = std::getenv("PATH");
-        typeset.pdflatex = findOnPath("pdflatex", path != nullptr ? path : "/usr/bin:/bin");
-        if (typeset.pdflatex.empty()) return fail(runFailure(2, pdflatexMissingMessage));
-        typeset.babel = command.opts.babel;
-        typeset.verbose = command.opts.verbose;
+    try {
+        if (typesetting) typeset = typesettingFor(command.opts);
+    } catch (const runFailure& failure) {
+        return fail(failure);
     }
 
     // Removed, with all in it, however the run ends, after the files
