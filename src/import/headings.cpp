@@ -318,11 +318,13 @@ headingLine matchHeading(const std::string& content, const std::regex* pattern)
         h.name.clear();
     }
 
-    // An ordinal before its keyword ("FIRST ACT", "Second Part").
+    // An ordinal before its keyword ("FIRST ACT", "Second Part", "SECOND
+    // EPILOGUE").
     if (wordEnd < content.size() && isOneOf(content.substr(0, wordEnd), ordinals)) {
         const std::size_t k = skipBlanks(content, wordEnd);
         const std::size_t f = tokenEnd(content, k, false);
-        if (f > k && isOneOf(content.substr(k, f - k), keywords) && readName(content.substr(f), h.name)) {
+        const std::string word = content.substr(k, f - k);
+        if (f > k && (isOneOf(word, keywords) || isOneOf(word, unnumbered)) && readName(content.substr(f), h.name)) {
             h.matched = true;
             h.number = content.substr(0, f);
             return h;
@@ -508,6 +510,43 @@ bool isProse(const unit& u)
     return u.kind == unit::Paragraph && u.lines.size() >= shortestProse;
 }
 
+// A row of stars or other marks between passages ("*    *    *"): it ends
+// the passage above it.
+bool isBreakRow(const unit& u)
+{
+    return u.kind == unit::Paragraph && u.lines.size() == 1 &&
+           std::none_of(u.lines.front().text.begin(), u.lines.front().text.end(),
+                        [](char c) { return isAlphanumeric(static_cast<unsigned char>(c)); });
+}
+
+// A short line that opens with a mark of emphasis or of an attribution
+// ("=2. SONG.=", "_First pupil._", "--LOWELL."): it labels the piece below
+// it or closes the one above, and a title straight under it names a piece
+// inside a section.
+bool isLabel(const unit& u)
+{
+    if (u.kind != unit::Paragraph || u.lines.size() != 1) return false;
+    const std::string content = contentOf(u.lines.front().text);
+    return !content.empty() && content.size() <= longestName &&
+           (content[0] == '=' || content[0] == '_' || content[0] == '-');
+}
+
+// A price ("75 cents", "$1.00", "\24312"): the text of a catalogue or an
+// advertisement, not of the book.
+bool quotesPrice(const std::string& line)
+{
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if ((c == '$' || c == 0xA3) && isDigit(static_cast<unsigned char>(line[i + 1]))) return true;
+        if (!isDigit(c) || isDigit(static_cast<unsigned char>(line[i + 1]))) continue;
+        const std::size_t w = skipBlanks(line, i + 1);
+        const std::size_t e = tokenEnd(line, w, false);
+        const std::string word = line.substr(w, e - w);
+        if (word == "cents" || word == "cent" || word == "cts") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace {
@@ -622,6 +661,41 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
     return units;
 }
 
+namespace {
+
+// Whether the passage under the heading at I, up to the next heading or
+// break, quotes a price.
+bool pricedPassage(const std::vector<unit>& units, std::size_t i)
+{
+    for (std::size_t j = i + 1; j < units.size() && units[j].kind == unit::Paragraph && !isBreakRow(units[j]); ++j)
+        for (const auto& line : units[j].lines)
+            if (quotesPrice(line.text)) return true;
+    return false;
+}
+
+// A publisher's catalogue or advertisements after the book: from the first
+// titled passage that quotes a price, when at least half of the titled
+// passages from there to the end do and no numbered heading follows, the
+// titles head no sections of the book.
+void dropBackMatterTitles(std::vector<unit>& units, const std::vector<std::size_t>& titles)
+{
+    std::vector<bool> priced;
+    for (const std::size_t t : titles) priced.push_back(pricedPassage(units, t));
+    std::size_t lastNumbered = 0;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (units[i].kind == unit::Heading && !units[i].number.empty()) lastNumbered = i + 1;
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+        if (!priced[k] || titles[k] < lastNumbered) continue;
+        const auto pricedAfter =
+            static_cast<std::size_t>(std::count(priced.begin() + static_cast<std::ptrdiff_t>(k), priced.end(), true));
+        if (pricedAfter * 2 < titles.size() - k) continue;
+        for (std::size_t m = k; m < titles.size(); ++m) units[titles[m]].kind = unit::Paragraph;
+        return;
+    }
+}
+
+}  // namespace
+
 void markLayoutHeadings(std::vector<unit>& units)
 {
     // The candidates and the way each is set off: its style and whether
@@ -661,6 +735,7 @@ void markLayoutHeadings(std::vector<unit>& units)
             for (const auto& line : u.lines) ++indents[std::min<std::size_t>(indentOf(line.text), 7)];
     const std::size_t baseIndent =
         static_cast<std::size_t>(std::max_element(std::begin(indents), std::end(indents)) - std::begin(indents));
+    std::vector<bool> pieceTitle(units.size());
     for (std::size_t i = 1; i + 1 < units.size(); ++i) {
         const unit& u = units[i];
         const std::size_t indent = u.lines.empty() ? 0 : indentOf(u.lines.front().text);
@@ -678,6 +753,8 @@ void markLayoutHeadings(std::vector<unit>& units)
         // Before the text begins, only the heading of its first section:
         // the rest is the title page.
         if (units[i + 1].kind != unit::Paragraph || (!proseSeen && !isProse(units[i + 1]))) continue;
+        // A line over a break closes its passage (a signature, an address).
+        if (isBreakRow(units[i + 1])) continue;
         std::vector<std::string> contents;
         for (const auto& line : u.lines) contents.push_back(contentOf(line.text));
         const titleStyle style = styleOf(joinedWords(contents));
@@ -686,6 +763,12 @@ void markLayoutHeadings(std::vector<unit>& units)
         if (contents.size() == 2 && styleOf(contents[1]) == titleStyle::None && style == titleStyle::Capitals) continue;
         // A title in mixed case stands after two blank lines at least.
         if (style == titleStyle::Capitalised && before < 2) continue;
+        // Under a label, or under such a title (its author, its composer),
+        // a title names a piece inside a section.
+        if (before == 1 && (isLabel(units[i - 1]) || pieceTitle[i - 1])) {
+            pieceTitle[i] = true;
+            continue;
+        }
         // Titles in italic capitals rank with those in capitals.
         const bool italic = contents.front()[0] == '_';
         kind[i] = italic ? (style == titleStyle::Capitals ? italicCapitals : italicTitle)
@@ -717,6 +800,10 @@ void markLayoutHeadings(std::vector<unit>& units)
         u.name.clear();
         for (const auto& line : u.lines) u.name.push_back(contentOf(line.text));
     }
+    std::vector<std::size_t> titles;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (kind[i] >= 0 && counts[kind[i]] >= fewestTitles) titles.push_back(i);
+    dropBackMatterTitles(units, titles);
 }
 
 void markIndexLetters(std::vector<unit>& units)
@@ -850,6 +937,16 @@ void markContents(std::vector<unit>& units)
     }
     markRepeatedEntries(units);
     markContentsSection(units);
+    // The contents list is no section of the book: its heading opens the
+    // list's passage, and so does an unnumbered heading straight over
+    // entries ("INDEX" over the chapters' list).
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        unit& u = units[i];
+        if (u.kind != unit::Heading || !u.number.empty() || u.name.size() != 1) continue;
+        const std::string name = normalized(u.name.front());
+        const bool overEntries = i + 1 < units.size() && units[i + 1].kind == unit::Contents;
+        if (name == "contents" || name == "tableofcontents" || overEntries) u.kind = unit::Contents;
+    }
 }
 
 }  // namespace importRules

@@ -225,6 +225,7 @@ TEST(importHeadings, theUsualForms)
         {"VII. THE ADVENTURE OF THE BLUE CARBUNCLE", true, "VII.", "THE ADVENTURE OF THE BLUE CARBUNCLE"},
         {"Book the First--Recalled to Life", true, "Book the First", "Recalled to Life"},
         {"FIRST ACT", true, "FIRST ACT", ""},
+        {"FIRST EPILOGUE: 1813 - 20", true, "FIRST EPILOGUE", "1813 - 20"},
         {"SCAENA PRIMA.", true, "SCAENA PRIMA", ""},
         {"CHAPITRE XXII.", true, "CHAPITRE XXII", ""},
         {"Kapitel 3", true, "Kapitel 3", ""},
@@ -353,16 +354,18 @@ TEST(importHeadings, aHeadingDirectlyAboveItsText)
 
 TEST(importHeadings, aTableOfContentsIsNoRunOfChapters)
 {
+    // The list and its own heading make one passage, which no contents
+    // shows as a chapter.
     EXPECT_EQ(kinds(unitsOf({"CONTENTS", "", "CHAPTER I", "", "CHAPTER II", "", "CHAPTER III", "",
                              "Some text of the preface.", "", "CHAPTER I", "", "The first chapter's text."})),
-              "HCCCPHP");
+              "CCCCPHP");
     // Two headings with nothing between them are a book and its first chapter.
     EXPECT_EQ(kinds(unitsOf({"BOOK ONE: 1805", "", "CHAPTER I", "", "Text."})), "HHP");
     // With no text between the table and the book, the table ends where its
     // first entries come round again.
     EXPECT_EQ(kinds(unitsOf({"CONTENTS", "", "BOOK ONE: 1805", "", "CHAPTER I", "", "CHAPTER II", "", "BOOK ONE: 1805",
                              "", "CHAPTER I", "", "Text."})),
-              "HCCCHHP");
+              "CCCCHHP");
 }
 
 TEST(importHeadings, namesBelowTheirNumbers)
@@ -517,13 +520,73 @@ TEST(importHeadings, notHeadings)
                              "  Chapter I      Five Years Later", "", "Book the First--Recalled to Life", "",
                              "I. The Period", "", "It was the best of times, it was the worst of times, it was",
                              "the age of wisdom, it was the age of foolishness, it was the", "epoch of belief."})),
-              "HCPCPHHP");
+              "CCPCPHHP");
     EXPECT_EQ(kinds(unitsOf({"I.", "", "Parent to those, whose infant days", "    No human parent know;", "", "II.", "",
                              "To thee, O Charity! the praise", "    Of all our song we owe.", "", "III.", "",
                              "Thy hand the orphan's want supplies,", "    Thy voice the mourner's woe."})),
               "PPPPPP");
     // A year in roman numbers on a title page.
     EXPECT_FALSE(matchHeading("MDCCCXXIX").matched);
+}
+
+// Three sections headed in capitals, then BODY.
+std::string layoutKinds(const lines& body)
+{
+    lines book = {"A first paragraph of prose that opens the book", "and runs on over three", "lines."};
+    for (const char* title : {"THE OAK.", "THE ELM.", "THE ASH."}) {
+        book.insert(book.end(), {"", "", title, "", "A short text about the tree."});
+    }
+    book.insert(book.end(), body.begin(), body.end());
+    return kinds(unitsOf(book)).substr(7);
+}
+
+TEST(importHeadings, titlesThatHeadNoSection)
+{
+    const struct {
+        const char* what;
+        lines body;
+        const char* kinds;
+    } cases[] = {
+        {"a section of the same kind", {"", "", "THE BEECH.", "", "Its text."}, "HP"},
+        // Under a programme's item, a speaker's part or an attribution, and
+        // the lines under such a title (its author): a piece's title.
+        {"under a label",
+         {"",
+          "",
+          "=2. SONG.=",
+          "",
+          "TRIBUTE TO NATURE.",
+          "",
+          "FRANCIS KEY.",
+          "",
+          "Of nature broad and free,",
+          "",
+          "_First pupil._",
+          "",
+          "BE NOBLE.",
+          "",
+          "Its text.",
+          "",
+          "--LOWELL.",
+          "",
+          "LEAVES.",
+          "",
+          "Its text."},
+         "PPPPPPPPPP"},
+        // A signature over a row of stars closes its passage.
+        {"over a break", {"", "", "W. O. PEEPLES, MANAGER.", "", "*       *       *", "", "Text."}, "PPP"},
+        // A catalogue after the book: titles over prices.
+        {"a catalogue",
+         {"", "", "POPULAR READERS.", "", "  Stories of Our Country      40 cents", "", "", "GEOGRAPHIES.", "",
+          "  Elementary Geography        $1.00", "", "", "SCHOOL.", "", "Lessons in the studio."},
+         "PPPPPP"},
+        // A price in the text of the book's own sections leaves them be.
+        {"a price inside the book",
+         {"", "", "THE BEECH.", "", "It was sold for $5.", "", "", "THE YEW.", "", "Its text.", "", "", "THE FIR.", "",
+          "Its text."},
+         "HPHPHP"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(layoutKinds(c.body), c.kinds) << c.what;
 }
 
 TEST(importHeadings, numberedStanzasAreNoChapters)
