@@ -563,6 +563,19 @@ bool isSentenceName(const block& lines, const std::regex* pattern)
            });
 }
 
+// A block whose last line ends in a year ("_Washington, December 2,
+// 1911._") is a letterhead or a dateline, not a heading's name.
+bool endsInYear(const block& lines)
+{
+    if (lines.empty()) return false;
+    const std::string& last = lines.back().text;
+    std::size_t e = last.size();
+    while (e > 0 && !isAlphanumeric(static_cast<unsigned char>(last[e - 1]))) --e;
+    std::size_t b = e;
+    while (b > 0 && isDigit(static_cast<unsigned char>(last[b - 1]))) --b;
+    return e - b == 4 && (b == 0 || !isAlphanumeric(static_cast<unsigned char>(last[b - 1])));
+}
+
 // Set on a line of its own this often, a line is a label (a speaker's
 // name), not a heading's name.
 constexpr std::size_t labelRepeats = 3;
@@ -638,6 +651,7 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
                                          (!nextHeading.matched && !h.numberOnly && i + 1 < blocks.size() &&
                                           wordsOf(next).size() >= 2 && styleOf(next) != titleStyle::None));
         if (rest.empty() && wantsName && heading.name.empty() && i < blocks.size() && !label &&
+            !endsInYear(blocks[i]) &&
             (wordName || (!nextHeading.matched && (blockNames && !h.numberOnly ? isSentenceName(blocks[i], pattern)
                                                                                : areNameLines(blocks[i]))))) {
             heading.name = contentsOf(blocks[i]);
@@ -662,6 +676,68 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
 }
 
 namespace {
+
+// The words of TEXT in lower case, of ASCII letters only (a letter
+// outside them, as ISO 8859-1 or UTF-8, parts words the same way
+// everywhere).
+std::vector<std::string> asciiWords(const std::string& text)
+{
+    std::vector<std::string> words(1);
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (isAsciiLetter(u))
+            words.back() += static_cast<char>(u | 0x20);
+        else if (!words.back().empty())
+            words.emplace_back();
+    }
+    if (words.back().empty()) words.pop_back();
+    return words;
+}
+
+// The words of the book's contents list (the lines after its heading, up
+// to the first paragraph of prose), and the unit after it; none where the
+// book has no such list.
+std::vector<std::string> contentsWords(const std::vector<unit>& units, std::size_t& end)
+{
+    std::vector<std::string> words;
+    end = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        // Its heading, whether taken for one or not ("TABLE OF CONTENTS.").
+        const unit& c = units[i];
+        if (c.lines.size() != 1 || (c.kind == unit::Heading && !c.number.empty())) continue;
+        const std::string name = normalized(c.lines.front().text);
+        if (name != "contents" && name != "tableofcontents") continue;
+        std::size_t j = i + 1;
+        for (; j < units.size() && !(isProse(units[j]) && !isTableBlock(units[j].lines)); ++j)
+            for (const auto& line : units[j].lines)
+                for (auto& word : asciiWords(line.text)) words.push_back(std::move(word));
+        end = j;
+        break;
+    }
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return words;
+}
+
+// Words this long count in comparing a title with the contents, by their
+// first letters only ("Blotted Pictures" lists "A BLOTTED PICTURE.").
+constexpr std::size_t shortestTitleWord = 4;
+constexpr std::size_t titleStem = 5;
+
+// Whether the contents list names TITLE: half of its longer words at least
+// stand in it.
+bool listedIn(const std::vector<std::string>& listed, const std::string& title)
+{
+    std::size_t considered = 0, found = 0;
+    for (const auto& word : asciiWords(title)) {
+        if (word.size() < shortestTitleWord) continue;
+        ++considered;
+        const std::string stem = word.substr(0, titleStem);
+        const auto at = std::lower_bound(listed.begin(), listed.end(), stem);
+        if (at != listed.end() && at->compare(0, stem.size(), stem) == 0) ++found;
+    }
+    return found * 2 >= considered;
+}
 
 // Whether the passage under the heading at I, up to the next heading or
 // break, quotes a price.
@@ -736,6 +812,10 @@ void markLayoutHeadings(std::vector<unit>& units)
     const std::size_t baseIndent =
         static_cast<std::size_t>(std::max_element(std::begin(indents), std::end(indents)) - std::begin(indents));
     std::vector<bool> pieceTitle(units.size());
+    // A book with a contents list names its sections there: a title it
+    // does not list heads a part of a section.
+    std::size_t contentsEnd = 0;
+    const std::vector<std::string> listed = contentsWords(units, contentsEnd);
     for (std::size_t i = 1; i + 1 < units.size(); ++i) {
         const unit& u = units[i];
         const std::size_t indent = u.lines.empty() ? 0 : indentOf(u.lines.front().text);
@@ -769,6 +849,7 @@ void markLayoutHeadings(std::vector<unit>& units)
             pieceTitle[i] = true;
             continue;
         }
+        if (!listed.empty() && i >= contentsEnd && !listedIn(listed, joinedWords(contents))) continue;
         // Titles in italic capitals rank with those in capitals.
         const bool italic = contents.front()[0] == '_';
         kind[i] = italic ? (style == titleStyle::Capitals ? italicCapitals : italicTitle)

@@ -420,6 +420,11 @@ TEST(importHeadings, namesBelowTheirNumbers)
     EXPECT_TRUE(play[3].name.empty());
     EXPECT_EQ(play[play.size() - 3].number, "ACT II");
     EXPECT_EQ(play[play.size() - 2].number, "SCENE II");
+    // A letterhead ending in its date is no name.
+    const std::vector<unit> order = unitsOf({"APPENDIX A.", "", "WAR DEPARTMENT,", "_Washington, December 2, 1911._",
+                                             "", "The regulations have been prepared for the troops."});
+    EXPECT_EQ(kinds(order), "HPP");
+    EXPECT_TRUE(order[0].name.empty());
     // A roman number with a name heads only a line of its own.
     EXPECT_EQ(kinds(unitsOf({"I. The Period", "", "It was the best of times."})), "HP");
     EXPECT_EQ(kinds(unitsOf({"I. The first rule is this:", "keep your powder dry."})), "P");
@@ -587,6 +592,41 @@ TEST(importHeadings, titlesThatHeadNoSection)
          "HPHPHP"},
     };
     for (const auto& c : cases) EXPECT_EQ(layoutKinds(c.body), c.kinds) << c.what;
+    // A book with a contents list names its sections there: a title it
+    // does not list ("Tales" lists no conjured melons) heads a tale told
+    // inside one.
+    const std::vector<unit> listed = unitsOf({"CONTENTS.",
+                                              "",
+                                              "  The Oak        1",
+                                              "  The Elms       5",
+                                              "  The Ash        9",
+                                              "  Tales         12",
+                                              "",
+                                              "",
+                                              "A first paragraph of prose that opens the book",
+                                              "and runs on over three",
+                                              "lines.",
+                                              "",
+                                              "",
+                                              "THE OAK.",
+                                              "",
+                                              "The oak is strong.",
+                                              "",
+                                              "",
+                                              "THE ELM.",
+                                              "",
+                                              "The elm is tall.",
+                                              "",
+                                              "",
+                                              "THE CONJURED MELONS.",
+                                              "",
+                                              "A tale.",
+                                              "",
+                                              "",
+                                              "THE ASH.",
+                                              "",
+                                              "The ash is light."});
+    EXPECT_EQ(kinds(listed), "CPPHPHPPPHP");
 }
 
 TEST(importHeadings, numberedStanzasAreNoChapters)
