@@ -576,6 +576,13 @@ bool endsInYear(const block& lines)
     return e - b == 4 && (b == 0 || !isAlphanumeric(static_cast<unsigned char>(last[b - 1])));
 }
 
+// A name cut off at the end of its line: it ends in a word or a pause.
+bool runsOn(const std::string& name)
+{
+    const auto last = static_cast<unsigned char>(name.back());
+    return isLetter(last) || last == ',' || last == ';';
+}
+
 // Set on a line of its own this often, a line is a label (a speaker's
 // name), not a heading's name.
 constexpr std::size_t labelRepeats = 3;
@@ -629,6 +636,14 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
         if (!rest.empty() && wantsName && areNameLines(rest)) {
             heading.name = contentsOf(rest);
             heading.lines.insert(heading.lines.end(), rest.begin(), rest.end());
+            rest.clear();
+        }
+        // A name too long for its line runs on to the next one ("CHAPTER
+        // 56. Of the Less Erroneous Pictures of Whales, and the True").
+        if (!h.name.empty() && !h.numberOnly && !h.withName && rest.size() == 1 && first.size() >= longestName &&
+            runsOn(h.name) && contentOf(rest.front().text).size() <= longestName) {
+            heading.name.push_back(contentOf(rest.front().text));
+            heading.lines.push_back(rest.front());
             rest.clear();
         }
         if (!rest.empty() && (h.numberOnly || h.withName || first.size() > shortHeading)) {

@@ -339,6 +339,14 @@ TEST(importHeadings, namesOnTheNextShortLines)
     EXPECT_EQ(units[0].name.size(), 2u);
     EXPECT_EQ(units[2].name, (lines{"Down the Rabbit-Hole"}));
     EXPECT_TRUE(units[4].name.empty());
+    // A name cut off at the end of its line runs on to the next; a name
+    // that ends has the text below it.
+    const std::vector<unit> wrapped =
+        unitsOf({"CHAPTER 56. Of the Less Erroneous Pictures of Whales, and the True", "Pictures of Whaling Scenes.",
+                 "", "In connexion with the monstrous pictures.", "",
+                 "CHAPTER 57. Of Whales in Paint and in Teeth and in Wood.", "Stone; in Mountains; in Stars."});
+    EXPECT_EQ(kinds(wrapped), "HPP");
+    EXPECT_EQ(wrapped[0].name.size(), 2u);
 }
 
 TEST(importHeadings, aHeadingDirectlyAboveItsText)
