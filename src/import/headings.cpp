@@ -267,6 +267,13 @@ bool areNameLines(const block& lines)
            std::all_of(lines.begin(), lines.end(), [](const bodyLine& l) { return isNameLine(contentOf(l.text)); });
 }
 
+std::string nameKey(const unit& heading)
+{
+    std::string key;
+    for (const auto& line : heading.name) key += normalized(line);
+    return key;
+}
+
 std::string headingKey(const unit& heading)
 {
     std::string key = normalized(heading.number);
@@ -989,16 +996,26 @@ void markContentsSection(std::vector<unit>& units)
         if (c.kind != unit::Heading || !c.number.empty() || c.name.size() != 1) continue;
         const std::string name = normalized(c.name.front());
         if (name != "contents" && name != "tableofcontents") continue;
-        std::vector<std::string> seen;
+        // An entry comes round again with its number and name, or with its
+        // name under another number ("I. GRETCHEN'S VIOLIN" listed,
+        // "CHAPTER I." over "GRETCHEN'S VIOLIN." in the text).
+        std::vector<std::string> seen, seenNames;
         for (std::size_t j = i + 1; j < units.size(); ++j) {
             unit& u = units[j];
             if (u.kind == unit::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines)) break;
-            if (u.kind == unit::Contents) seen.push_back(headingKey(u));
+            if (u.kind == unit::Contents) {
+                seen.push_back(headingKey(u));
+                seenNames.push_back(nameKey(u));
+            }
             if (u.kind != unit::Heading) continue;
             // Only a list already known by an entry goes on past a table.
             const std::string key = headingKey(u);
-            if (seen.empty() || std::find(seen.begin(), seen.end(), key) != seen.end()) break;
+            const std::string entryName = nameKey(u);
+            if (seen.empty() || std::find(seen.begin(), seen.end(), key) != seen.end() ||
+                (!entryName.empty() && std::find(seenNames.begin(), seenNames.end(), entryName) != seenNames.end()))
+                break;
             seen.push_back(key);
+            seenNames.push_back(entryName);
             u.kind = unit::Contents;
         }
     }

@@ -374,6 +374,13 @@ TEST(importHeadings, aTableOfContentsIsNoRunOfChapters)
     EXPECT_EQ(kinds(unitsOf({"CONTENTS", "", "BOOK ONE: 1805", "", "CHAPTER I", "", "CHAPTER II", "", "BOOK ONE: 1805",
                              "", "CHAPTER I", "", "Text."})),
               "CCCCHHP");
+    // Past a list of illustrations, the book begins where an entry's name
+    // comes round again under its chapter's number.
+    EXPECT_EQ(kinds(unitsOf({"CONTENTS.", "", "    I.  GRETCHEN'S VIOLIN", "", "   II.  THE CHIEF OF THE CASCADES", "",
+                             "  III.  BOSTON TILICUM", "", "ILLUSTRATIONS", "", "The old chief stood silent.", "",
+                             "CHAPTER I.", "", "GRETCHEN'S VIOLIN.", "", "An elderly woman and a German girl",
+                             "were walking along the old Indian trail", "to the river."})),
+              "CCCCPPHP");
 }
 
 TEST(importHeadings, namesBelowTheirNumbers)
