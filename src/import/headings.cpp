@@ -281,6 +281,22 @@ std::string headingKey(const unit& heading)
     return key;
 }
 
+// Words that qualify a heading word in a name of its own ("AUTHOR'S
+// PREFACE", "Pr\351face de l'\311diteur"): at most this many besides it.
+constexpr std::size_t mostQualifiers = 2;
+
+// A heading word that opens or closes a short line in capitals or with a
+// capital first, no sentence: "AUTHOR'S PREFACE", "Pr\351face de
+// l'\311diteur".
+bool isQualifiedUnnumbered(const std::string& text)
+{
+    const std::vector<std::string> words = wordsOf(text);
+    if (words.size() < 2 || words.size() > mostQualifiers + 1 || !isUpperLetter(static_cast<unsigned char>(text[0])))
+        return false;
+    if (text.find_first_of(",;:!?\"()[]") != std::string::npos) return false;
+    return isOneOf(words.front(), unnumbered) || isOneOf(words.back(), unnumbered);
+}
+
 }  // namespace
 
 bool isPartNumber(const std::string& number)
@@ -337,6 +353,13 @@ headingLine matchHeading(const std::string& content, const std::regex* pattern)
             return h;
         }
         h.name.clear();
+    }
+
+    if (isQualifiedUnnumbered(bare)) {
+        h.matched = true;
+        h.numbered = false;
+        h.name = bare;
+        return h;
     }
 
     // A number or a letter alone on its line (with a name after it, it is

@@ -264,15 +264,26 @@ TEST(importHeadings, unnumberedHeadingsAreTheirOwnName)
                                                          {"PR\xC9"
                                                           "FACE.",
                                                           "PR\xC9"
-                                                          "FACE"}};
+                                                          "FACE"},
+                                                         // A heading word with a qualifier or two.
+                                                         {"AUTHOR'S PREFACE", "AUTHOR'S PREFACE"},
+                                                         {"Pr\xE9"
+                                                          "face de l'\xC9"
+                                                          "diteur",
+                                                          "Pr\xE9"
+                                                          "face de l'\xC9"
+                                                          "diteur"}};
     for (const auto& c : cases) {
         const headingLine h = matchHeading(c.first);
         EXPECT_TRUE(h.matched) << c.first;
         EXPECT_FALSE(h.numbered) << c.first;
         EXPECT_EQ(h.name, c.second);
     }
-    EXPECT_FALSE(matchHeading("AUTHOR'S PREFACE").matched);
+    // A word or a number after it, a remark in brackets, a sentence.
+    EXPECT_EQ(matchHeading("APPENDIX A.").number, "APPENDIX A");
+    EXPECT_EQ(matchHeading("SECOND EPILOGUE").number, "SECOND EPILOGUE");
     EXPECT_FALSE(matchHeading("Introduction  (one page)").matched);
+    EXPECT_FALSE(matchHeading("Preface to the reader, who").matched);
 }
 
 TEST(importHeadings, aPatternReplacesTheBuiltInForms)
