@@ -41,10 +41,12 @@ const char* const keywords[] = {
     "LIBRO",    "PARTE",   "ATTO",   "SCENA",     "CAP\315TULO", "CAPITULO", "ACTO",   "ESCENA",   "HOOFDSTUK",
     "DEEL",     "BOEK",    "TONEEL", "APPENDIX",  "CAPUT",       "LIBER",    "ACTUS",  "SCAENA",   "SCOENA"};
 // Headings that are names in themselves, without a number.
-// (\311 is an E with an acute accent.)
-const char* const unnumbered[] = {"PREFACE",  "PR\311FACE", "INTRODUCTION", "CONTENTS",     "INDEX",    "DEDICATION",
-                                  "PROLOGUE", "EPILOGUE",   "FOREWORD",     "CONCLUSION",   "APPENDIX", "POSTSCRIPT",
-                                  "VORREDE",  "VORWORT",    "EINLEITUNG",   "AVANT-PROPOS", "INHALT"};
+// (\311 is an E with an acute accent, \306 the letters AE joined.)
+const char* const unnumbered[] = {"PREFACE",  "PR\311FACE",        "INTRODUCTION",       "CONTENTS",
+                                  "INDEX",    "DEDICATION",        "PROLOGUE",           "EPILOGUE",
+                                  "FOREWORD", "CONCLUSION",        "APPENDIX",           "POSTSCRIPT",
+                                  "VORREDE",  "VORWORT",           "EINLEITUNG",         "AVANT-PROPOS",
+                                  "INHALT",   "DRAMATIS PERSONAE", "DRAMATIS PERSON\306"};
 const char* const cardinals[] = {"ONE",     "TWO",     "THREE",     "FOUR",     "FIVE",     "SIX",      "SEVEN",
                                  "EIGHT",   "NINE",    "TEN",       "ELEVEN",   "TWELVE",   "THIRTEEN", "FOURTEEN",
                                  "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN", "TWENTY",   "THIRTY",

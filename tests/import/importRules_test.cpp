@@ -265,6 +265,7 @@ TEST(importHeadings, unnumberedHeadingsAreTheirOwnName)
                                                           "FACE.",
                                                           "PR\xC9"
                                                           "FACE"},
+                                                         {"DRAMATIS PERSON\xC6.", "DRAMATIS PERSON\xC6"},
                                                          // A heading word with a qualifier or two.
                                                          {"AUTHOR'S PREFACE", "AUTHOR'S PREFACE"},
                                                          {"Pr\xE9"
