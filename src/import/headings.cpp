@@ -453,6 +453,8 @@ constexpr std::size_t mostTitleLines = 2;
 constexpr std::size_t longestTitle = 70;
 // A book heads its sections by layout alone when it does so this often.
 constexpr std::size_t fewestTitles = 3;
+// Titles set off by this many blank lines stand above any set off by fewer.
+constexpr std::size_t wideGap = 3;
 // The title pages lie within this many lines of the start of the body.
 constexpr std::size_t titlePageSpan = 400;
 // A prose paragraph has this many lines at least.
@@ -909,8 +911,19 @@ void markLayoutHeadings(std::vector<unit>& units)
     const std::size_t otherStyles = std::count_if(std::begin(counts), std::begin(counts) + italicTitle,
                                                   [](std::size_t c) { return c >= fewestTitles; });
     if (chapters && otherStyles > 0) counts[italicTitle] = 0;
+    // A book that sets nearly all its titles off by several blank lines
+    // ranks a title after fewer below them (a stage direction, a caption).
+    std::vector<std::size_t> gaps;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (kind[i] >= 0 && counts[kind[i]] >= fewestTitles) gaps.push_back(gapBefore(units, i));
+    std::sort(gaps.begin(), gaps.end());
+    const std::size_t usualGap = gaps.size() >= fewestTitles ? gaps[gaps.size() / 4] : 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
         if (kind[i] < 0 || counts[kind[i]] < fewestTitles) continue;
+        if (usualGap >= wideGap && gapBefore(units, i) < usualGap) {
+            kind[i] = -1;
+            continue;
+        }
         unit& u = units[i];
         // A title set in two blocks: "FELPHAM:" over "AN EPISTLE TO ...",
         // "Epistle" over "TO JOHN SARGENT, ESQ.".

@@ -654,6 +654,13 @@ TEST(importHeadings, titlesThatHeadNoSection)
                                               "",
                                               "The ash is light."});
     EXPECT_EQ(kinds(listed), "CPPHPHPPPHP");
+    // A book that sets its titles off by three blank lines ranks one after
+    // two below them.
+    lines spaced = {"A first paragraph of prose that opens the book", "and runs on over three", "lines."};
+    for (const char* title : {"THE OAK.", "THE ELM.", "THE ASH."})
+        spaced.insert(spaced.end(), {"", "", "", title, "", "A short text about the tree."});
+    spaced.insert(spaced.end(), {"", "", "THE BEECH.", "", "Its text."});
+    EXPECT_EQ(kinds(unitsOf(spaced)), "PHPHPHPPP");
 }
 
 TEST(importHeadings, numberedStanzasAreNoChapters)
