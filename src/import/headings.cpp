@@ -1088,15 +1088,18 @@ void markContents(std::vector<unit>& units)
     }
     markRepeatedEntries(units);
     markContentsSection(units);
-    // The contents list is no section of the book: its heading opens the
-    // list's passage, and so does an unnumbered heading straight over
-    // entries ("INDEX" over the chapters' list).
+    // The contents list and the list of illustrations are no sections of
+    // the book: the heading opens the list's passage, and so does an
+    // unnumbered heading straight over entries ("INDEX" over the chapters'
+    // list).
     for (std::size_t i = 0; i < units.size(); ++i) {
         unit& u = units[i];
         if (u.kind != unit::Heading || !u.number.empty() || u.name.size() != 1) continue;
         const std::string name = normalized(u.name.front());
         const bool overEntries = i + 1 < units.size() && units[i + 1].kind == unit::Contents;
-        if (name == "contents" || name == "tableofcontents" || overEntries) u.kind = unit::Contents;
+        if (name == "contents" || name == "tableofcontents" || name == "illustrations" ||
+            name == "listofillustrations" || overEntries)
+            u.kind = unit::Contents;
     }
 }
 

@@ -605,6 +605,8 @@ TEST(importHeadings, titlesThatHeadNoSection)
           "",
           "Its text."},
          "PPPPPPPPPP"},
+        // The list of illustrations, like the contents, is a passage.
+        {"a list of illustrations", {"", "", "ILLUSTRATIONS.", "", "The lodge of the society, page 12."}, "CP"},
         // A signature over a row of stars closes its passage.
         {"over a break", {"", "", "W. O. PEEPLES, MANAGER.", "", "*       *       *", "", "Text."}, "PPP"},
         // A catalogue after the book: titles over prices.
