@@ -1059,6 +1059,35 @@ void markContentsSection(std::vector<unit>& units)
     }
 }
 
+namespace {
+
+// A name this long at least is told apart from other words of a list.
+constexpr std::size_t shortestListedName = 4;
+
+// Whether the paragraph at I is a contents list: at least half its lines,
+// and three at least, name headings that come after it ("II. Papa se
+// f\342che  8" over the chapter "II. Papa se f\342che.").
+bool namesHeadingsAfter(const std::vector<unit>& units, std::size_t i)
+{
+    if (units[i].kind != unit::Paragraph) return false;
+    std::vector<std::string> names;
+    for (std::size_t j = i + 1; j < units.size(); ++j) {
+        if (units[j].kind != unit::Heading) continue;
+        const std::string name = nameKey(units[j]);
+        if (name.size() >= shortestListedName) names.push_back(name);
+    }
+    std::size_t named = 0;
+    for (const auto& line : units[i].lines) {
+        const std::string entry = normalized(line.text);
+        if (std::any_of(names.begin(), names.end(),
+                        [&](const std::string& name) { return entry.find(name) != std::string::npos; }))
+            ++named;
+    }
+    return named >= shortestContents && named * 2 >= units[i].lines.size();
+}
+
+}  // namespace
+
 void markContents(std::vector<unit>& units)
 {
     for (std::size_t i = 0; i < units.size();) {
@@ -1096,7 +1125,11 @@ void markContents(std::vector<unit>& units)
         unit& u = units[i];
         if (u.kind != unit::Heading || !u.number.empty() || u.name.size() != 1) continue;
         const std::string name = normalized(u.name.front());
-        const bool overEntries = i + 1 < units.size() && units[i + 1].kind == unit::Contents;
+        // The list may have a line of column heads ("Chap.  Page.") over it.
+        const bool overEntries =
+            i + 1 < units.size() &&
+            (units[i + 1].kind == unit::Contents || namesHeadingsAfter(units, i + 1) ||
+             (i + 2 < units.size() && units[i + 1].lines.size() == 1 && namesHeadingsAfter(units, i + 2)));
         if (name == "contents" || name == "tableofcontents" || name == "illustrations" ||
             name == "listofillustrations" || overEntries)
             u.kind = unit::Contents;

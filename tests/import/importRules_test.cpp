@@ -386,6 +386,13 @@ TEST(importHeadings, aTableOfContentsIsNoRunOfChapters)
     EXPECT_EQ(kinds(unitsOf({"CONTENTS", "", "BOOK ONE: 1805", "", "CHAPTER I", "", "CHAPTER II", "", "BOOK ONE: 1805",
                              "", "CHAPTER I", "", "Text."})),
               "CCCCHHP");
+    // A list that names the headings after it is a contents list, whatever
+    // its own heading says.
+    EXPECT_EQ(kinds(unitsOf({"INDEX.", "", "     Chap.              Page.", "", "  I. Deux Parents      7",
+                             "  II. Papa se fache    8", "  III. Le Docteur     10", "", "I. Deux Parents.", "",
+                             "Il y a deux enfants.", "", "II. Papa se fache.", "", "Papa se fache.", "",
+                             "III. Le Docteur.", "", "Voila le docteur."})),
+              "CPPHPHPHP");
     // Past a list of illustrations, the book begins where an entry's name
     // comes round again under its chapter's number.
     EXPECT_EQ(kinds(unitsOf({"CONTENTS.", "", "    I.  GRETCHEN'S VIOLIN", "", "   II.  THE CHIEF OF THE CASCADES", "",
