@@ -809,11 +809,10 @@ void dropBackMatterTitles(std::vector<unit>& units, const std::vector<std::size_
     std::size_t lastNumbered = 0;
     for (std::size_t i = 0; i < units.size(); ++i)
         if (units[i].kind == unit::Heading && !units[i].number.empty()) lastNumbered = i + 1;
-    for (std::size_t k = 0; k < titles.size(); ++k) {
-        if (!priced[k] || titles[k] < lastNumbered) continue;
-        const auto pricedAfter =
-            static_cast<std::size_t>(std::count(priced.begin() + static_cast<std::ptrdiff_t>(k), priced.end(), true));
-        if (pricedAfter * 2 < titles.size() - k) continue;
+    // The priced passages from the k-th title to the end.
+    auto pricedAfter = static_cast<std::size_t>(std::count(priced.begin(), priced.end(), true));
+    for (std::size_t k = 0; k < titles.size(); pricedAfter -= priced[k] ? 1 : 0, ++k) {
+        if (!priced[k] || titles[k] < lastNumbered || pricedAfter * 2 < titles.size() - k) continue;
         for (std::size_t m = k; m < titles.size(); ++m) units[titles[m]].kind = unit::Paragraph;
         return;
     }
@@ -1063,6 +1062,11 @@ namespace {
 
 // A name this long at least is told apart from other words of a list.
 constexpr std::size_t shortestListedName = 4;
+// A contents list is looked for among the book's first headings, in the
+// first lines of a list, against this many headings after it: enough for
+// any book, and no quadratic work on a text of many headings.
+constexpr std::size_t mostListLines = 400;
+constexpr std::size_t mostListedHeadings = 2000;
 
 // Whether the paragraph at I is a contents list: at least half its lines,
 // and three at least, name headings that come after it ("II. Papa se
@@ -1071,19 +1075,20 @@ bool namesHeadingsAfter(const std::vector<unit>& units, std::size_t i)
 {
     if (units[i].kind != unit::Paragraph) return false;
     std::vector<std::string> names;
-    for (std::size_t j = i + 1; j < units.size(); ++j) {
+    for (std::size_t j = i + 1; j < units.size() && names.size() < mostListedHeadings; ++j) {
         if (units[j].kind != unit::Heading) continue;
         const std::string name = nameKey(units[j]);
         if (name.size() >= shortestListedName) names.push_back(name);
     }
     std::size_t named = 0;
-    for (const auto& line : units[i].lines) {
-        const std::string entry = normalized(line.text);
+    const std::size_t lines = std::min(units[i].lines.size(), mostListLines);
+    for (std::size_t k = 0; k < lines; ++k) {
+        const std::string entry = normalized(units[i].lines[k].text);
         if (std::any_of(names.begin(), names.end(),
                         [&](const std::string& name) { return entry.find(name) != std::string::npos; }))
             ++named;
     }
-    return named >= shortestContents && named * 2 >= units[i].lines.size();
+    return named >= shortestContents && named * 2 >= lines;
 }
 
 }  // namespace
@@ -1121,15 +1126,19 @@ void markContents(std::vector<unit>& units)
     // the book: the heading opens the list's passage, and so does an
     // unnumbered heading straight over entries ("INDEX" over the chapters'
     // list).
+    std::size_t headingsSeen = 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
         unit& u = units[i];
-        if (u.kind != unit::Heading || !u.number.empty() || u.name.size() != 1) continue;
+        if (u.kind != unit::Heading) continue;
+        const bool early = headingsSeen++ < longestBookStart;
+        if (!u.number.empty() || u.name.size() != 1) continue;
         const std::string name = normalized(u.name.front());
         // The list may have a line of column heads ("Chap.  Page.") over it.
         const bool overEntries =
             i + 1 < units.size() &&
-            (units[i + 1].kind == unit::Contents || namesHeadingsAfter(units, i + 1) ||
-             (i + 2 < units.size() && units[i + 1].lines.size() == 1 && namesHeadingsAfter(units, i + 2)));
+            (units[i + 1].kind == unit::Contents ||
+             (early && (namesHeadingsAfter(units, i + 1) ||
+                        (i + 2 < units.size() && units[i + 1].lines.size() == 1 && namesHeadingsAfter(units, i + 2)))));
         if (name == "contents" || name == "tableofcontents" || name == "illustrations" ||
             name == "listofillustrations" || overEntries)
             u.kind = unit::Contents;
