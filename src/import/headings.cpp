@@ -41,10 +41,12 @@ const char* const keywords[] = {
     "LIBRO",    "PARTE",   "ATTO",   "SCENA",     "CAP\315TULO", "CAPITULO", "ACTO",   "ESCENA",   "HOOFDSTUK",
     "DEEL",     "BOEK",    "TONEEL", "APPENDIX",  "CAPUT",       "LIBER",    "ACTUS",  "SCAENA",   "SCOENA"};
 // Headings that are names in themselves, without a number.
-// (\311 is an E with an acute accent.)
-const char* const unnumbered[] = {"PREFACE",  "PR\311FACE", "INTRODUCTION", "CONTENTS",     "INDEX",    "DEDICATION",
-                                  "PROLOGUE", "EPILOGUE",   "FOREWORD",     "CONCLUSION",   "APPENDIX", "POSTSCRIPT",
-                                  "VORREDE",  "VORWORT",    "EINLEITUNG",   "AVANT-PROPOS", "INHALT"};
+// (\311 is an E with an acute accent, \306 the letters AE joined.)
+const char* const unnumbered[] = {"PREFACE",  "PR\311FACE",        "INTRODUCTION",       "CONTENTS",
+                                  "INDEX",    "DEDICATION",        "PROLOGUE",           "EPILOGUE",
+                                  "FOREWORD", "CONCLUSION",        "APPENDIX",           "POSTSCRIPT",
+                                  "VORREDE",  "VORWORT",           "EINLEITUNG",         "AVANT-PROPOS",
+                                  "INHALT",   "DRAMATIS PERSONAE", "DRAMATIS PERSON\306"};
 const char* const cardinals[] = {"ONE",     "TWO",     "THREE",     "FOUR",     "FIVE",     "SIX",      "SEVEN",
                                  "EIGHT",   "NINE",    "TEN",       "ELEVEN",   "TWELVE",   "THIRTEEN", "FOURTEEN",
                                  "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN", "TWENTY",   "THIRTY",
@@ -267,11 +269,34 @@ bool areNameLines(const block& lines)
            std::all_of(lines.begin(), lines.end(), [](const bodyLine& l) { return isNameLine(contentOf(l.text)); });
 }
 
+std::string nameKey(const unit& heading)
+{
+    std::string key;
+    for (const auto& line : heading.name) key += normalized(line);
+    return key;
+}
+
 std::string headingKey(const unit& heading)
 {
     std::string key = normalized(heading.number);
     for (const auto& line : heading.name) key += normalized(line);
     return key;
+}
+
+// Words that qualify a heading word in a name of its own ("AUTHOR'S
+// PREFACE", "Pr\351face de l'\311diteur"): at most this many besides it.
+constexpr std::size_t mostQualifiers = 2;
+
+// A heading word that opens or closes a short line in capitals or with a
+// capital first, no sentence: "AUTHOR'S PREFACE", "Pr\351face de
+// l'\311diteur".
+bool isQualifiedUnnumbered(const std::string& text)
+{
+    const std::vector<std::string> words = wordsOf(text);
+    if (words.size() < 2 || words.size() > mostQualifiers + 1 || !isUpperLetter(static_cast<unsigned char>(text[0])))
+        return false;
+    if (text.find_first_of(",;:!?\"()[]") != std::string::npos) return false;
+    return isOneOf(words.front(), unnumbered) || isOneOf(words.back(), unnumbered);
 }
 
 }  // namespace
@@ -318,16 +343,25 @@ headingLine matchHeading(const std::string& content, const std::regex* pattern)
         h.name.clear();
     }
 
-    // An ordinal before its keyword ("FIRST ACT", "Second Part").
+    // An ordinal before its keyword ("FIRST ACT", "Second Part", "SECOND
+    // EPILOGUE").
     if (wordEnd < content.size() && isOneOf(content.substr(0, wordEnd), ordinals)) {
         const std::size_t k = skipBlanks(content, wordEnd);
         const std::size_t f = tokenEnd(content, k, false);
-        if (f > k && isOneOf(content.substr(k, f - k), keywords) && readName(content.substr(f), h.name)) {
+        const std::string word = content.substr(k, f - k);
+        if (f > k && (isOneOf(word, keywords) || isOneOf(word, unnumbered)) && readName(content.substr(f), h.name)) {
             h.matched = true;
             h.number = content.substr(0, f);
             return h;
         }
         h.name.clear();
+    }
+
+    if (isQualifiedUnnumbered(bare)) {
+        h.matched = true;
+        h.numbered = false;
+        h.name = bare;
+        return h;
     }
 
     // A number or a letter alone on its line (with a name after it, it is
@@ -419,6 +453,8 @@ constexpr std::size_t mostTitleLines = 2;
 constexpr std::size_t longestTitle = 70;
 // A book heads its sections by layout alone when it does so this often.
 constexpr std::size_t fewestTitles = 3;
+// Titles set off by this many blank lines stand above any set off by fewer.
+constexpr std::size_t wideGap = 3;
 // The title pages lie within this many lines of the start of the body.
 constexpr std::size_t titlePageSpan = 400;
 // A prose paragraph has this many lines at least.
@@ -508,6 +544,43 @@ bool isProse(const unit& u)
     return u.kind == unit::Paragraph && u.lines.size() >= shortestProse;
 }
 
+// A row of stars or other marks between passages ("*    *    *"): it ends
+// the passage above it.
+bool isBreakRow(const unit& u)
+{
+    return u.kind == unit::Paragraph && u.lines.size() == 1 &&
+           std::none_of(u.lines.front().text.begin(), u.lines.front().text.end(),
+                        [](char c) { return isAlphanumeric(static_cast<unsigned char>(c)); });
+}
+
+// A short line that opens with a mark of emphasis or of an attribution
+// ("=2. SONG.=", "_First pupil._", "--LOWELL."): it labels the piece below
+// it or closes the one above, and a title straight under it names a piece
+// inside a section.
+bool isLabel(const unit& u)
+{
+    if (u.kind != unit::Paragraph || u.lines.size() != 1) return false;
+    const std::string content = contentOf(u.lines.front().text);
+    return !content.empty() && content.size() <= longestName &&
+           (content[0] == '=' || content[0] == '_' || content[0] == '-');
+}
+
+// A price ("75 cents", "$1.00", "\24312"): the text of a catalogue or an
+// advertisement, not of the book.
+bool quotesPrice(const std::string& line)
+{
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if ((c == '$' || c == 0xA3) && isDigit(static_cast<unsigned char>(line[i + 1]))) return true;
+        if (!isDigit(c) || isDigit(static_cast<unsigned char>(line[i + 1]))) continue;
+        const std::size_t w = skipBlanks(line, i + 1);
+        const std::size_t e = tokenEnd(line, w, false);
+        const std::string word = line.substr(w, e - w);
+        if (word == "cents" || word == "cent" || word == "cts") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace {
@@ -522,6 +595,26 @@ bool isSentenceName(const block& lines, const std::regex* pattern)
                return content.size() <= longestHeading && !hasInnerGap(content) &&
                       !matchHeading(content, pattern).matched;
            });
+}
+
+// A block whose last line ends in a year ("_Washington, December 2,
+// 1911._") is a letterhead or a dateline, not a heading's name.
+bool endsInYear(const block& lines)
+{
+    if (lines.empty()) return false;
+    const std::string& last = lines.back().text;
+    std::size_t e = last.size();
+    while (e > 0 && !isAlphanumeric(static_cast<unsigned char>(last[e - 1]))) --e;
+    std::size_t b = e;
+    while (b > 0 && isDigit(static_cast<unsigned char>(last[b - 1]))) --b;
+    return e - b == 4 && (b == 0 || !isAlphanumeric(static_cast<unsigned char>(last[b - 1])));
+}
+
+// A name cut off at the end of its line: it ends in a word or a pause.
+bool runsOn(const std::string& name)
+{
+    const auto last = static_cast<unsigned char>(name.back());
+    return isLetter(last) || last == ',' || last == ';';
 }
 
 // Set on a line of its own this often, a line is a label (a speaker's
@@ -579,6 +672,14 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
             heading.lines.insert(heading.lines.end(), rest.begin(), rest.end());
             rest.clear();
         }
+        // A name too long for its line runs on to the next one ("CHAPTER
+        // 56. Of the Less Erroneous Pictures of Whales, and the True").
+        if (!h.name.empty() && !h.numberOnly && !h.withName && rest.size() == 1 && first.size() >= longestName &&
+            runsOn(h.name) && contentOf(rest.front().text).size() <= longestName) {
+            heading.name.push_back(contentOf(rest.front().text));
+            heading.lines.push_back(rest.front());
+            rest.clear();
+        }
         if (!rest.empty() && (h.numberOnly || h.withName || first.size() > shortHeading)) {
             // Not set off from the text: the first line of a paragraph.
             units.push_back({unit::Paragraph, b, {}, {}, false});
@@ -599,6 +700,7 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
                                          (!nextHeading.matched && !h.numberOnly && i + 1 < blocks.size() &&
                                           wordsOf(next).size() >= 2 && styleOf(next) != titleStyle::None));
         if (rest.empty() && wantsName && heading.name.empty() && i < blocks.size() && !label &&
+            !endsInYear(blocks[i]) &&
             (wordName || (!nextHeading.matched && (blockNames && !h.numberOnly ? isSentenceName(blocks[i], pattern)
                                                                                : areNameLines(blocks[i]))))) {
             heading.name = contentsOf(blocks[i]);
@@ -621,6 +723,102 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
     }
     return units;
 }
+
+namespace {
+
+// The words of TEXT in lower case, of ASCII letters only (a letter
+// outside them, as ISO 8859-1 or UTF-8, parts words the same way
+// everywhere).
+std::vector<std::string> asciiWords(const std::string& text)
+{
+    std::vector<std::string> words(1);
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (isAsciiLetter(u))
+            words.back() += static_cast<char>(u | 0x20);
+        else if (!words.back().empty())
+            words.emplace_back();
+    }
+    if (words.back().empty()) words.pop_back();
+    return words;
+}
+
+// The words of the book's contents list (the lines after its heading, up
+// to the first paragraph of prose), and the unit after it; none where the
+// book has no such list.
+std::vector<std::string> contentsWords(const std::vector<unit>& units, std::size_t& end)
+{
+    std::vector<std::string> words;
+    end = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        // Its heading, whether taken for one or not ("TABLE OF CONTENTS.").
+        const unit& c = units[i];
+        if (c.lines.size() != 1 || (c.kind == unit::Heading && !c.number.empty())) continue;
+        const std::string name = normalized(c.lines.front().text);
+        if (name != "contents" && name != "tableofcontents") continue;
+        std::size_t j = i + 1;
+        for (; j < units.size() && !(isProse(units[j]) && !isTableBlock(units[j].lines)); ++j)
+            for (const auto& line : units[j].lines)
+                for (auto& word : asciiWords(line.text)) words.push_back(std::move(word));
+        end = j;
+        break;
+    }
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return words;
+}
+
+// Words this long count in comparing a title with the contents, by their
+// first letters only ("Blotted Pictures" lists "A BLOTTED PICTURE.").
+constexpr std::size_t shortestTitleWord = 4;
+constexpr std::size_t titleStem = 5;
+
+// Whether the contents list names TITLE: half of its longer words at least
+// stand in it.
+bool listedIn(const std::vector<std::string>& listed, const std::string& title)
+{
+    std::size_t considered = 0, found = 0;
+    for (const auto& word : asciiWords(title)) {
+        if (word.size() < shortestTitleWord) continue;
+        ++considered;
+        const std::string stem = word.substr(0, titleStem);
+        const auto at = std::lower_bound(listed.begin(), listed.end(), stem);
+        if (at != listed.end() && at->compare(0, stem.size(), stem) == 0) ++found;
+    }
+    return found * 2 >= considered;
+}
+
+// Whether the passage under the heading at I, up to the next heading or
+// break, quotes a price.
+bool pricedPassage(const std::vector<unit>& units, std::size_t i)
+{
+    for (std::size_t j = i + 1; j < units.size() && units[j].kind == unit::Paragraph && !isBreakRow(units[j]); ++j)
+        for (const auto& line : units[j].lines)
+            if (quotesPrice(line.text)) return true;
+    return false;
+}
+
+// A publisher's catalogue or advertisements after the book: from the first
+// titled passage that quotes a price, when at least half of the titled
+// passages from there to the end do and no numbered heading follows, the
+// titles head no sections of the book.
+void dropBackMatterTitles(std::vector<unit>& units, const std::vector<std::size_t>& titles)
+{
+    std::vector<bool> priced;
+    for (const std::size_t t : titles) priced.push_back(pricedPassage(units, t));
+    std::size_t lastNumbered = 0;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (units[i].kind == unit::Heading && !units[i].number.empty()) lastNumbered = i + 1;
+    // The priced passages from the k-th title to the end.
+    auto pricedAfter = static_cast<std::size_t>(std::count(priced.begin(), priced.end(), true));
+    for (std::size_t k = 0; k < titles.size(); pricedAfter -= priced[k] ? 1 : 0, ++k) {
+        if (!priced[k] || titles[k] < lastNumbered || pricedAfter * 2 < titles.size() - k) continue;
+        for (std::size_t m = k; m < titles.size(); ++m) units[titles[m]].kind = unit::Paragraph;
+        return;
+    }
+}
+
+}  // namespace
 
 void markLayoutHeadings(std::vector<unit>& units)
 {
@@ -661,6 +859,11 @@ void markLayoutHeadings(std::vector<unit>& units)
             for (const auto& line : u.lines) ++indents[std::min<std::size_t>(indentOf(line.text), 7)];
     const std::size_t baseIndent =
         static_cast<std::size_t>(std::max_element(std::begin(indents), std::end(indents)) - std::begin(indents));
+    std::vector<bool> pieceTitle(units.size());
+    // A book with a contents list names its sections there: a title it
+    // does not list heads a part of a section.
+    std::size_t contentsEnd = 0;
+    const std::vector<std::string> listed = contentsWords(units, contentsEnd);
     for (std::size_t i = 1; i + 1 < units.size(); ++i) {
         const unit& u = units[i];
         const std::size_t indent = u.lines.empty() ? 0 : indentOf(u.lines.front().text);
@@ -678,6 +881,8 @@ void markLayoutHeadings(std::vector<unit>& units)
         // Before the text begins, only the heading of its first section:
         // the rest is the title page.
         if (units[i + 1].kind != unit::Paragraph || (!proseSeen && !isProse(units[i + 1]))) continue;
+        // A line over a break closes its passage (a signature, an address).
+        if (isBreakRow(units[i + 1])) continue;
         std::vector<std::string> contents;
         for (const auto& line : u.lines) contents.push_back(contentOf(line.text));
         const titleStyle style = styleOf(joinedWords(contents));
@@ -686,6 +891,13 @@ void markLayoutHeadings(std::vector<unit>& units)
         if (contents.size() == 2 && styleOf(contents[1]) == titleStyle::None && style == titleStyle::Capitals) continue;
         // A title in mixed case stands after two blank lines at least.
         if (style == titleStyle::Capitalised && before < 2) continue;
+        // Under a label, or under such a title (its author, its composer),
+        // a title names a piece inside a section.
+        if (before == 1 && (isLabel(units[i - 1]) || pieceTitle[i - 1])) {
+            pieceTitle[i] = true;
+            continue;
+        }
+        if (!listed.empty() && i >= contentsEnd && !listedIn(listed, joinedWords(contents))) continue;
         // Titles in italic capitals rank with those in capitals.
         const bool italic = contents.front()[0] == '_';
         kind[i] = italic ? (style == titleStyle::Capitals ? italicCapitals : italicTitle)
@@ -698,8 +910,19 @@ void markLayoutHeadings(std::vector<unit>& units)
     const std::size_t otherStyles = std::count_if(std::begin(counts), std::begin(counts) + italicTitle,
                                                   [](std::size_t c) { return c >= fewestTitles; });
     if (chapters && otherStyles > 0) counts[italicTitle] = 0;
+    // A book that sets nearly all its titles off by several blank lines
+    // ranks a title after fewer below them (a stage direction, a caption).
+    std::vector<std::size_t> gaps;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (kind[i] >= 0 && counts[kind[i]] >= fewestTitles) gaps.push_back(gapBefore(units, i));
+    std::sort(gaps.begin(), gaps.end());
+    const std::size_t usualGap = gaps.size() >= fewestTitles ? gaps[gaps.size() / 4] : 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
         if (kind[i] < 0 || counts[kind[i]] < fewestTitles) continue;
+        if (usualGap >= wideGap && gapBefore(units, i) < usualGap) {
+            kind[i] = -1;
+            continue;
+        }
         unit& u = units[i];
         // A title set in two blocks: "FELPHAM:" over "AN EPISTLE TO ...",
         // "Epistle" over "TO JOHN SARGENT, ESQ.".
@@ -717,6 +940,10 @@ void markLayoutHeadings(std::vector<unit>& units)
         u.name.clear();
         for (const auto& line : u.lines) u.name.push_back(contentOf(line.text));
     }
+    std::vector<std::size_t> titles;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (kind[i] >= 0 && counts[kind[i]] >= fewestTitles) titles.push_back(i);
+    dropBackMatterTitles(units, titles);
 }
 
 void markIndexLetters(std::vector<unit>& units)
@@ -806,20 +1033,65 @@ void markContentsSection(std::vector<unit>& units)
         if (c.kind != unit::Heading || !c.number.empty() || c.name.size() != 1) continue;
         const std::string name = normalized(c.name.front());
         if (name != "contents" && name != "tableofcontents") continue;
-        std::vector<std::string> seen;
+        // An entry comes round again with its number and name, or with its
+        // name under another number ("I. GRETCHEN'S VIOLIN" listed,
+        // "CHAPTER I." over "GRETCHEN'S VIOLIN." in the text).
+        std::vector<std::string> seen, seenNames;
         for (std::size_t j = i + 1; j < units.size(); ++j) {
             unit& u = units[j];
             if (u.kind == unit::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines)) break;
-            if (u.kind == unit::Contents) seen.push_back(headingKey(u));
+            if (u.kind == unit::Contents) {
+                seen.push_back(headingKey(u));
+                seenNames.push_back(nameKey(u));
+            }
             if (u.kind != unit::Heading) continue;
             // Only a list already known by an entry goes on past a table.
             const std::string key = headingKey(u);
-            if (seen.empty() || std::find(seen.begin(), seen.end(), key) != seen.end()) break;
+            const std::string entryName = nameKey(u);
+            if (seen.empty() || std::find(seen.begin(), seen.end(), key) != seen.end() ||
+                (!entryName.empty() && std::find(seenNames.begin(), seenNames.end(), entryName) != seenNames.end()))
+                break;
             seen.push_back(key);
+            seenNames.push_back(entryName);
             u.kind = unit::Contents;
         }
     }
 }
+
+namespace {
+
+// A name this long at least is told apart from other words of a list.
+constexpr std::size_t shortestListedName = 4;
+// A contents list is looked for among the book's first headings, in the
+// first lines of a list, against this many headings after it: enough for
+// any book, and no quadratic work on a text of many headings.
+constexpr std::size_t mostListLines = 400;
+constexpr std::size_t mostListedHeadings = 2000;
+
+// Whether the paragraph at I is a contents list: at least half its lines,
+// and three at least, name headings that come after it ("II. Papa se
+// f\342che  8" over the chapter "II. Papa se f\342che.").
+bool namesHeadingsAfter(const std::vector<unit>& units, std::size_t i)
+{
+    if (units[i].kind != unit::Paragraph) return false;
+    std::vector<std::string> names;
+    for (std::size_t j = i + 1; j < units.size() && names.size() < mostListedHeadings; ++j) {
+        if (units[j].kind != unit::Heading) continue;
+        const std::string name = nameKey(units[j]);
+        if (name.size() >= shortestListedName) names.push_back(name);
+    }
+    std::size_t named = 0;
+    const std::size_t lines = std::min(units[i].lines.size(), mostListLines);
+    for (std::size_t k = 0; k < lines; ++k) {
+        const std::string entry = normalized(units[i].lines[k].text);
+        if (std::any_of(names.begin(), names.end(),
+                        [&](const std::string& name) { return entry.find(name) != std::string::npos; }))
+            ++named;
+    }
+    return named >= shortestContents && named * 2 >= lines;
+}
+
+}  // namespace
 
 void markContents(std::vector<unit>& units)
 {
@@ -850,6 +1122,27 @@ void markContents(std::vector<unit>& units)
     }
     markRepeatedEntries(units);
     markContentsSection(units);
+    // The contents list and the list of illustrations are no sections of
+    // the book: the heading opens the list's passage, and so does an
+    // unnumbered heading straight over entries ("INDEX" over the chapters'
+    // list).
+    std::size_t headingsSeen = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        unit& u = units[i];
+        if (u.kind != unit::Heading) continue;
+        const bool early = headingsSeen++ < longestBookStart;
+        if (!u.number.empty() || u.name.size() != 1) continue;
+        const std::string name = normalized(u.name.front());
+        // The list may have a line of column heads ("Chap.  Page.") over it.
+        const bool overEntries =
+            i + 1 < units.size() &&
+            (units[i + 1].kind == unit::Contents ||
+             (early && (namesHeadingsAfter(units, i + 1) ||
+                        (i + 2 < units.size() && units[i + 1].lines.size() == 1 && namesHeadingsAfter(units, i + 2)))));
+        if (name == "contents" || name == "tableofcontents" || name == "illustrations" ||
+            name == "listofillustrations" || overEntries)
+            u.kind = unit::Contents;
+    }
 }
 
 }  // namespace importRules

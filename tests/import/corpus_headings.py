@@ -33,11 +33,9 @@ import unicodedata
 # A rule of "-" the body parser reads as a chapter's (an indent of one is a
 # ragged line, of four a quotation).
 CHAPTER_RULE = re.compile(r'^(?: {2,3}| {5,})-{3,}$')
-# Recall meets the aim of 95 %; precision stands at 90 % (contents and
-# list headings, captions in capitals, advertisements and title-page lines
-# the editor does not count), and the target is what the import reaches.
+# Both meet the aim of 95 %.
 RECALL_TARGET = 0.95
-PRECISION_TARGET = 0.90
+PRECISION_TARGET = 0.95
 
 
 def key(text):

@@ -12,7 +12,7 @@ above. For each book:
   * quirn --import --verbose writes the laid-out text, with status 0;
   * the title and author on its title page are those of the .etx, and so is
     the number of chapters (indented rules of "-" in the body) for at least
-    six books in ten (four .etx files miss or invent headings);
+    four books in ten (six .etx files miss or invent headings);
   * the text converts with status 0 and without the note that it has no
     separator line to LaTeX (compiled twice by pdflatex where it is
     installed, without errors or missing characters), to an HTML set and to
@@ -185,9 +185,10 @@ def main():
         print('SKIPPED: no book in %s has its .etx beside it.' % raw_dir)
         return 77
     print('%d books imported; chapters as in the .etx for %d.' % (books, equal_chapters))
-    # Four .etx files miss or invent headings that the editor's lists in
-    # truth/ correct; corpus_headings.py measures against those.
-    if equal_chapters * 10 < books * 6:
+    # Six .etx files miss or invent headings that the editor's lists in
+    # truth/ correct (War and Peace's lacks its second epilogue, the Devil's
+    # Dictionary's its preface); corpus_headings.py measures against those.
+    if equal_chapters * 10 < books * 4:
         failures.append('chapter counts equal for only %d of %d books' % (equal_chapters, books))
     for failure in failures:
         print('FAIL ' + failure)

@@ -225,6 +225,7 @@ TEST(importHeadings, theUsualForms)
         {"VII. THE ADVENTURE OF THE BLUE CARBUNCLE", true, "VII.", "THE ADVENTURE OF THE BLUE CARBUNCLE"},
         {"Book the First--Recalled to Life", true, "Book the First", "Recalled to Life"},
         {"FIRST ACT", true, "FIRST ACT", ""},
+        {"FIRST EPILOGUE: 1813 - 20", true, "FIRST EPILOGUE", "1813 - 20"},
         {"SCAENA PRIMA.", true, "SCAENA PRIMA", ""},
         {"CHAPITRE XXII.", true, "CHAPITRE XXII", ""},
         {"Kapitel 3", true, "Kapitel 3", ""},
@@ -263,15 +264,27 @@ TEST(importHeadings, unnumberedHeadingsAreTheirOwnName)
                                                          {"PR\xC9"
                                                           "FACE.",
                                                           "PR\xC9"
-                                                          "FACE"}};
+                                                          "FACE"},
+                                                         {"DRAMATIS PERSON\xC6.", "DRAMATIS PERSON\xC6"},
+                                                         // A heading word with a qualifier or two.
+                                                         {"AUTHOR'S PREFACE", "AUTHOR'S PREFACE"},
+                                                         {"Pr\xE9"
+                                                          "face de l'\xC9"
+                                                          "diteur",
+                                                          "Pr\xE9"
+                                                          "face de l'\xC9"
+                                                          "diteur"}};
     for (const auto& c : cases) {
         const headingLine h = matchHeading(c.first);
         EXPECT_TRUE(h.matched) << c.first;
         EXPECT_FALSE(h.numbered) << c.first;
         EXPECT_EQ(h.name, c.second);
     }
-    EXPECT_FALSE(matchHeading("AUTHOR'S PREFACE").matched);
+    // A word or a number after it, a remark in brackets, a sentence.
+    EXPECT_EQ(matchHeading("APPENDIX A.").number, "APPENDIX A");
+    EXPECT_EQ(matchHeading("SECOND EPILOGUE").number, "SECOND EPILOGUE");
     EXPECT_FALSE(matchHeading("Introduction  (one page)").matched);
+    EXPECT_FALSE(matchHeading("Preface to the reader, who").matched);
 }
 
 TEST(importHeadings, aPatternReplacesTheBuiltInForms)
@@ -338,6 +351,14 @@ TEST(importHeadings, namesOnTheNextShortLines)
     EXPECT_EQ(units[0].name.size(), 2u);
     EXPECT_EQ(units[2].name, (lines{"Down the Rabbit-Hole"}));
     EXPECT_TRUE(units[4].name.empty());
+    // A name cut off at the end of its line runs on to the next; a name
+    // that ends has the text below it.
+    const std::vector<unit> wrapped =
+        unitsOf({"CHAPTER 56. Of the Less Erroneous Pictures of Whales, and the True", "Pictures of Whaling Scenes.",
+                 "", "In connexion with the monstrous pictures.", "",
+                 "CHAPTER 57. Of Whales in Paint and in Teeth and in Wood.", "Stone; in Mountains; in Stars."});
+    EXPECT_EQ(kinds(wrapped), "HPP");
+    EXPECT_EQ(wrapped[0].name.size(), 2u);
 }
 
 TEST(importHeadings, aHeadingDirectlyAboveItsText)
@@ -353,16 +374,32 @@ TEST(importHeadings, aHeadingDirectlyAboveItsText)
 
 TEST(importHeadings, aTableOfContentsIsNoRunOfChapters)
 {
+    // The list and its own heading make one passage, which no contents
+    // shows as a chapter.
     EXPECT_EQ(kinds(unitsOf({"CONTENTS", "", "CHAPTER I", "", "CHAPTER II", "", "CHAPTER III", "",
                              "Some text of the preface.", "", "CHAPTER I", "", "The first chapter's text."})),
-              "HCCCPHP");
+              "CCCCPHP");
     // Two headings with nothing between them are a book and its first chapter.
     EXPECT_EQ(kinds(unitsOf({"BOOK ONE: 1805", "", "CHAPTER I", "", "Text."})), "HHP");
     // With no text between the table and the book, the table ends where its
     // first entries come round again.
     EXPECT_EQ(kinds(unitsOf({"CONTENTS", "", "BOOK ONE: 1805", "", "CHAPTER I", "", "CHAPTER II", "", "BOOK ONE: 1805",
                              "", "CHAPTER I", "", "Text."})),
-              "HCCCHHP");
+              "CCCCHHP");
+    // A list that names the headings after it is a contents list, whatever
+    // its own heading says.
+    EXPECT_EQ(kinds(unitsOf({"INDEX.", "", "     Chap.              Page.", "", "  I. Deux Parents      7",
+                             "  II. Papa se fache    8", "  III. Le Docteur     10", "", "I. Deux Parents.", "",
+                             "Il y a deux enfants.", "", "II. Papa se fache.", "", "Papa se fache.", "",
+                             "III. Le Docteur.", "", "Voila le docteur."})),
+              "CPPHPHPHP");
+    // Past a list of illustrations, the book begins where an entry's name
+    // comes round again under its chapter's number.
+    EXPECT_EQ(kinds(unitsOf({"CONTENTS.", "", "    I.  GRETCHEN'S VIOLIN", "", "   II.  THE CHIEF OF THE CASCADES", "",
+                             "  III.  BOSTON TILICUM", "", "ILLUSTRATIONS", "", "The old chief stood silent.", "",
+                             "CHAPTER I.", "", "GRETCHEN'S VIOLIN.", "", "An elderly woman and a German girl",
+                             "were walking along the old Indian trail", "to the river."})),
+              "CCCCPPHP");
 }
 
 TEST(importHeadings, namesBelowTheirNumbers)
@@ -417,6 +454,11 @@ TEST(importHeadings, namesBelowTheirNumbers)
     EXPECT_TRUE(play[3].name.empty());
     EXPECT_EQ(play[play.size() - 3].number, "ACT II");
     EXPECT_EQ(play[play.size() - 2].number, "SCENE II");
+    // A letterhead ending in its date is no name.
+    const std::vector<unit> order = unitsOf({"APPENDIX A.", "", "WAR DEPARTMENT,", "_Washington, December 2, 1911._",
+                                             "", "The regulations have been prepared for the troops."});
+    EXPECT_EQ(kinds(order), "HPP");
+    EXPECT_TRUE(order[0].name.empty());
     // A roman number with a name heads only a line of its own.
     EXPECT_EQ(kinds(unitsOf({"I. The Period", "", "It was the best of times."})), "HP");
     EXPECT_EQ(kinds(unitsOf({"I. The first rule is this:", "keep your powder dry."})), "P");
@@ -517,13 +559,117 @@ TEST(importHeadings, notHeadings)
                              "  Chapter I      Five Years Later", "", "Book the First--Recalled to Life", "",
                              "I. The Period", "", "It was the best of times, it was the worst of times, it was",
                              "the age of wisdom, it was the age of foolishness, it was the", "epoch of belief."})),
-              "HCPCPHHP");
+              "CCPCPHHP");
     EXPECT_EQ(kinds(unitsOf({"I.", "", "Parent to those, whose infant days", "    No human parent know;", "", "II.", "",
                              "To thee, O Charity! the praise", "    Of all our song we owe.", "", "III.", "",
                              "Thy hand the orphan's want supplies,", "    Thy voice the mourner's woe."})),
               "PPPPPP");
     // A year in roman numbers on a title page.
     EXPECT_FALSE(matchHeading("MDCCCXXIX").matched);
+}
+
+// Three sections headed in capitals, then BODY.
+std::string layoutKinds(const lines& body)
+{
+    lines book = {"A first paragraph of prose that opens the book", "and runs on over three", "lines."};
+    for (const char* title : {"THE OAK.", "THE ELM.", "THE ASH."}) {
+        book.insert(book.end(), {"", "", title, "", "A short text about the tree."});
+    }
+    book.insert(book.end(), body.begin(), body.end());
+    return kinds(unitsOf(book)).substr(7);
+}
+
+TEST(importHeadings, titlesThatHeadNoSection)
+{
+    const struct {
+        const char* what;
+        lines body;
+        const char* kinds;
+    } cases[] = {
+        {"a section of the same kind", {"", "", "THE BEECH.", "", "Its text."}, "HP"},
+        // Under a programme's item, a speaker's part or an attribution, and
+        // the lines under such a title (its author): a piece's title.
+        {"under a label",
+         {"",
+          "",
+          "=2. SONG.=",
+          "",
+          "TRIBUTE TO NATURE.",
+          "",
+          "FRANCIS KEY.",
+          "",
+          "Of nature broad and free,",
+          "",
+          "_First pupil._",
+          "",
+          "BE NOBLE.",
+          "",
+          "Its text.",
+          "",
+          "--LOWELL.",
+          "",
+          "LEAVES.",
+          "",
+          "Its text."},
+         "PPPPPPPPPP"},
+        // The list of illustrations, like the contents, is a passage.
+        {"a list of illustrations", {"", "", "ILLUSTRATIONS.", "", "The lodge of the society, page 12."}, "CP"},
+        // A signature over a row of stars closes its passage.
+        {"over a break", {"", "", "W. O. PEEPLES, MANAGER.", "", "*       *       *", "", "Text."}, "PPP"},
+        // A catalogue after the book: titles over prices.
+        {"a catalogue",
+         {"", "", "POPULAR READERS.", "", "  Stories of Our Country      40 cents", "", "", "GEOGRAPHIES.", "",
+          "  Elementary Geography        $1.00", "", "", "SCHOOL.", "", "Lessons in the studio."},
+         "PPPPPP"},
+        // A price in the text of the book's own sections leaves them be.
+        {"a price inside the book",
+         {"", "", "THE BEECH.", "", "It was sold for $5.", "", "", "THE YEW.", "", "Its text.", "", "", "THE FIR.", "",
+          "Its text."},
+         "HPHPHP"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(layoutKinds(c.body), c.kinds) << c.what;
+    // A book with a contents list names its sections there: a title it
+    // does not list ("Tales" lists no conjured melons) heads a tale told
+    // inside one.
+    const std::vector<unit> listed = unitsOf({"CONTENTS.",
+                                              "",
+                                              "  The Oak        1",
+                                              "  The Elms       5",
+                                              "  The Ash        9",
+                                              "  Tales         12",
+                                              "",
+                                              "",
+                                              "A first paragraph of prose that opens the book",
+                                              "and runs on over three",
+                                              "lines.",
+                                              "",
+                                              "",
+                                              "THE OAK.",
+                                              "",
+                                              "The oak is strong.",
+                                              "",
+                                              "",
+                                              "THE ELM.",
+                                              "",
+                                              "The elm is tall.",
+                                              "",
+                                              "",
+                                              "THE CONJURED MELONS.",
+                                              "",
+                                              "A tale.",
+                                              "",
+                                              "",
+                                              "THE ASH.",
+                                              "",
+                                              "The ash is light."});
+    EXPECT_EQ(kinds(listed), "CPPHPHPPPHP");
+    // A book that sets its titles off by three blank lines ranks one after
+    // two below them.
+    lines spaced = {"A first paragraph of prose that opens the book", "and runs on over three", "lines."};
+    for (const char* title : {"THE OAK.", "THE ELM.", "THE ASH."})
+        spaced.insert(spaced.end(), {"", "", "", title, "", "A short text about the tree."});
+    spaced.insert(spaced.end(), {"", "", "THE BEECH.", "", "Its text."});
+    EXPECT_EQ(kinds(unitsOf(spaced)), "PHPHPHPPP");
 }
 
 TEST(importHeadings, numberedStanzasAreNoChapters)
