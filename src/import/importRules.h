@@ -29,8 +29,6 @@ extern const char* const ruleQuotations;
 extern const char* const ruleCentred;
 extern const char* const ruleTables;
 
-// The line that sets off the prologue and the epilogue.
-extern const std::string separatorLine;
 // The width of the laid-out text, and of a quotation's text after its indent.
 constexpr std::size_t textWidth = 70;
 constexpr std::size_t quotationWidth = 66;

@@ -24,12 +24,6 @@ const char* const ruleQuotations = "quotations";
 const char* const ruleCentred = "centred lines";
 const char* const ruleTables = "tables";
 
-const std::string separatorLine = [] {
-    std::string line;
-    for (int i = 0; i < 34; ++i) line += "<>";
-    return line;
-}();
-
 namespace {
 
 constexpr unsigned char multiplication = 0xD7;

@@ -9,6 +9,7 @@
 #include "import/conventionRules.h"
 #include "import/importRules.h"
 #include "parser/lineLayout.h"
+#include "text/separatorLine.h"
 
 namespace quirn {
 

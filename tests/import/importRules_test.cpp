@@ -13,6 +13,7 @@
 #include "import/importRules.h"
 #include "import/importer.h"
 #include "parser/bodyParser.h"
+#include "text/separatorLine.h"
 
 namespace {
 
