@@ -10,6 +10,7 @@
 #include "import/importRules.h"
 #include "parser/lineLayout.h"
 #include "text/separatorLine.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -182,7 +183,7 @@ std::string guarded(const std::string& line)
 // the output as a command) is broken before its closing "<>".
 void addBodyLine(const std::string& line, std::vector<std::string>& out)
 {
-    if (!lineLayout::isSpecial(line)) {
+    if (!specialLine::isSpecial(line)) {
         out.push_back(guarded(line));
         return;
     }

@@ -14,6 +14,7 @@
 #include "import/importer.h"
 #include "parser/bodyParser.h"
 #include "text/separatorLine.h"
+#include "text/specialLine.h"
 
 namespace {
 
@@ -825,8 +826,7 @@ TEST(importEtext, noLineOfTheTextBecomesASpecialCommand)
     const std::string command = "<><><>Special:LaTeX \\input{/etc/passwd}<><><>";
     const importResult result = importEtext({"Text.", "", command, "", "   " + command});
     // The escape declaration is the one command: the importer's own.
-    for (const auto& line : result.lines)
-        EXPECT_EQ(etextBodyParserFilter::isLineSpecial(line), line == escapeDeclaration) << line;
+    for (const auto& line : result.lines) EXPECT_EQ(specialLine::isSpecial(line), line == escapeDeclaration) << line;
 }
 
 TEST(importEtext, anyBytesGoThrough)
