@@ -505,7 +505,7 @@ titleStyle styleOf(const std::string& text)
 
 bool isProse(const unit& u)
 {
-    return u.kind == unit::Paragraph && u.lines.size() >= shortestProse;
+    return u.kind == unitKind::Paragraph && u.lines.size() >= shortestProse;
 }
 
 }  // namespace
@@ -566,11 +566,11 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
         const std::string first = contentOf(b.front().text);
         const headingLine h = matchHeading(first, pattern);
         if (!h.matched) {
-            units.push_back({unit::Paragraph, b, {}, {}, false});
+            units.push_back({unitKind::Paragraph, b, {}, {}, false});
             ++i;
             continue;
         }
-        unit heading{unit::Heading, {b.front()}, h.numbered ? h.number : std::string(), {}, h.numberOnly};
+        unit heading{unitKind::Heading, {b.front()}, h.numbered ? h.number : std::string(), {}, h.numberOnly};
         if (!h.name.empty()) heading.name.push_back(h.name);
         const bool wantsName = h.numbered && h.name.empty() && !h.letter;
         block rest(b.begin() + 1, b.end());
@@ -581,7 +581,7 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
         }
         if (!rest.empty() && (h.numberOnly || h.withName || first.size() > shortHeading)) {
             // Not set off from the text: the first line of a paragraph.
-            units.push_back({unit::Paragraph, b, {}, {}, false});
+            units.push_back({unitKind::Paragraph, b, {}, {}, false});
             ++i;
             continue;
         }
@@ -609,7 +609,7 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
         const headingLine inner =
             heading.name.size() == 1 && !pattern ? matchHeading(heading.name.front()) : headingLine();
         if (inner.matched && inner.numbered && !inner.numberOnly && !inner.withName) {
-            unit second{unit::Heading, {}, inner.number, {}, false};
+            unit second{unitKind::Heading, {}, inner.number, {}, false};
             if (!inner.name.empty()) second.name.push_back(inner.name);
             heading.name.clear();
             units.push_back(std::move(heading));
@@ -617,7 +617,7 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
         } else {
             units.push_back(std::move(heading));
         }
-        if (!rest.empty()) units.push_back({unit::Paragraph, rest, {}, {}, false});
+        if (!rest.empty()) units.push_back({unitKind::Paragraph, rest, {}, {}, false});
     }
     return units;
 }
@@ -634,7 +634,7 @@ void markLayoutHeadings(std::vector<unit>& units)
     // either is set off at least as far as most of them.
     std::vector<std::size_t> chapterGaps;
     for (std::size_t i = 1; i < units.size(); ++i)
-        if (units[i].kind == unit::Heading && !units[i].number.empty() &&
+        if (units[i].kind == unitKind::Heading && !units[i].number.empty() &&
             (!units[i].numberOnly || !units[i].name.empty()))
             chapterGaps.push_back(gapBefore(units, i));
     std::size_t leastGap = 1;
@@ -647,7 +647,7 @@ void markLayoutHeadings(std::vector<unit>& units)
     // the title pages.
     std::size_t firstWordHeading = 0;
     while (firstWordHeading < units.size() &&
-           (units[firstWordHeading].kind != unit::Heading || units[firstWordHeading].numberOnly ||
+           (units[firstWordHeading].kind != unitKind::Heading || units[firstWordHeading].numberOnly ||
             units[firstWordHeading].lines.empty()))
         ++firstWordHeading;
     if (firstWordHeading == units.size() || units.front().lines.empty() ||
@@ -657,7 +657,7 @@ void markLayoutHeadings(std::vector<unit>& units)
     // shares belongs to that indented passage (a song's label).
     std::size_t indents[8] = {};
     for (const auto& u : units)
-        if (u.kind == unit::Paragraph)
+        if (u.kind == unitKind::Paragraph)
             for (const auto& line : u.lines) ++indents[std::min<std::size_t>(indentOf(line.text), 7)];
     const std::size_t baseIndent =
         static_cast<std::size_t>(std::max_element(std::begin(indents), std::end(indents)) - std::begin(indents));
@@ -669,7 +669,7 @@ void markLayoutHeadings(std::vector<unit>& units)
         if (isProse(units[i - 1])) proseSeen = true;
         // Before the book's first heading in words come its title pages.
         if (i < firstWordHeading) continue;
-        if (u.kind != unit::Paragraph || u.lines.size() > mostTitleLines) continue;
+        if (u.kind != unitKind::Paragraph || u.lines.size() > mostTitleLines) continue;
         const std::size_t before = gapBefore(units, i);
         // A heading stands nearer its text than what comes before it; a
         // signature the other way round.
@@ -677,7 +677,7 @@ void markLayoutHeadings(std::vector<unit>& units)
         if (before < leastGap || after == 0 || after > before) continue;
         // Before the text begins, only the heading of its first section:
         // the rest is the title page.
-        if (units[i + 1].kind != unit::Paragraph || (!proseSeen && !isProse(units[i + 1]))) continue;
+        if (units[i + 1].kind != unitKind::Paragraph || (!proseSeen && !isProse(units[i + 1]))) continue;
         std::vector<std::string> contents;
         for (const auto& line : u.lines) contents.push_back(contentOf(line.text));
         const titleStyle style = styleOf(joinedWords(contents));
@@ -705,14 +705,14 @@ void markLayoutHeadings(std::vector<unit>& units)
         // "Epistle" over "TO JOHN SARGENT, ESQ.".
         const std::string last = contentOf(u.lines.back().text);
         const bool continues = last.back() == ':' || wordsOf(last).size() == 1;
-        if (continues && i + 2 < units.size() && units[i + 1].kind == unit::Paragraph &&
+        if (continues && i + 2 < units.size() && units[i + 1].kind == unitKind::Paragraph &&
             units[i + 1].lines.size() == 1 && gapBefore(units, i + 1) == 1 && gapBefore(units, i + 2) >= 1 &&
             styleOf(contentOf(units[i + 1].lines.front().text)) == titleStyle::Capitals) {
             u.lines.push_back(units[i + 1].lines.front());
             units.erase(units.begin() + static_cast<std::ptrdiff_t>(i + 1));
             kind.erase(kind.begin() + static_cast<std::ptrdiff_t>(i + 1));
         }
-        u.kind = unit::Heading;
+        u.kind = unitKind::Heading;
         u.number.clear();
         u.name.clear();
         for (const auto& line : u.lines) u.name.push_back(contentOf(line.text));
@@ -723,14 +723,14 @@ void markIndexLetters(std::vector<unit>& units)
 {
     bool inIndex = false;
     for (auto& u : units) {
-        if (u.kind != unit::Heading) continue;
+        if (u.kind != unitKind::Heading) continue;
         if (u.number.empty() && u.name.size() == 1 && normalized(u.name.front()) == "index") {
             inIndex = true;
             continue;
         }
         const bool letter = u.numberOnly && u.number.size() == 1 && u.name.empty();
         if (inIndex && letter)
-            u.kind = unit::Paragraph;
+            u.kind = unitKind::Paragraph;
         else if (!letter)
             inIndex = false;
     }
@@ -743,7 +743,7 @@ constexpr std::size_t longestVerseLine = 56;
 
 bool isVerse(const unit& u)
 {
-    return u.kind == unit::Paragraph && u.lines.size() >= 2 &&
+    return u.kind == unitKind::Paragraph && u.lines.size() >= 2 &&
            std::all_of(u.lines.begin(), u.lines.end(), [](const bodyLine& l) {
                const std::string content = contentOf(l.text);
                return l.text.size() <= longestVerseLine && !hasInnerGap(content) && content[0] != '[';
@@ -756,9 +756,9 @@ void markStanzas(std::vector<unit>& units)
 {
     auto isStanza = [&](std::size_t i) {
         const unit& u = units[i];
-        return u.kind == unit::Heading && u.numberOnly && u.name.empty() && !u.number.empty() &&
+        return u.kind == unitKind::Heading && u.numberOnly && u.name.empty() && !u.number.empty() &&
                (allDigits(u.number) || (isRoman(u.number) && i + 1 < units.size() && isVerse(units[i + 1]))) &&
-               i + 1 < units.size() && units[i + 1].kind == unit::Paragraph &&
+               i + 1 < units.size() && units[i + 1].kind == unitKind::Paragraph &&
                units[i + 1].lines.size() <= (allDigits(u.number) ? longestStanza : longestVerseStanza);
     };
     std::vector<bool> stanza(units.size());
@@ -767,7 +767,7 @@ void markStanzas(std::vector<unit>& units)
         // Two or more in a row.
         const bool before = i >= 2 && stanza[i - 2];
         const bool after = i + 2 < units.size() && stanza[i + 2];
-        if (stanza[i] && (before || after)) units[i].kind = unit::Paragraph;
+        if (stanza[i] && (before || after)) units[i].kind = unitKind::Paragraph;
     }
 }
 
@@ -779,7 +779,7 @@ void markRepeatedEntries(std::vector<unit>& units)
     // chapters' table).
     std::vector<std::size_t> headings;
     for (std::size_t i = 0; i < units.size(); ++i)
-        if (units[i].kind == unit::Heading) headings.push_back(i);
+        if (units[i].kind == unitKind::Heading) headings.push_back(i);
     for (std::size_t h = 0; h < headings.size(); ++h) {
         const std::size_t i = headings[h];
         const std::string key = headingKey(units[i]);
@@ -787,11 +787,11 @@ void markRepeatedEntries(std::vector<unit>& units)
         bool prose = false;
         for (std::size_t j = i + 1; j < units.size() && !prose; ++j) {
             const unit& u = units[j];
-            if (u.kind == unit::Heading && headingKey(u) == key) {
-                units[i].kind = unit::Contents;
+            if (u.kind == unitKind::Heading && headingKey(u) == key) {
+                units[i].kind = unitKind::Contents;
                 break;
             }
-            prose = u.kind == unit::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines);
+            prose = u.kind == unitKind::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines);
         }
     }
 }
@@ -803,20 +803,20 @@ void markContentsSection(std::vector<unit>& units)
     // an entry comes round again: there the book begins.
     for (std::size_t i = 0; i < units.size(); ++i) {
         const unit& c = units[i];
-        if (c.kind != unit::Heading || !c.number.empty() || c.name.size() != 1) continue;
+        if (c.kind != unitKind::Heading || !c.number.empty() || c.name.size() != 1) continue;
         const std::string name = normalized(c.name.front());
         if (name != "contents" && name != "tableofcontents") continue;
         std::vector<std::string> seen;
         for (std::size_t j = i + 1; j < units.size(); ++j) {
             unit& u = units[j];
-            if (u.kind == unit::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines)) break;
-            if (u.kind == unit::Contents) seen.push_back(headingKey(u));
-            if (u.kind != unit::Heading) continue;
+            if (u.kind == unitKind::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines)) break;
+            if (u.kind == unitKind::Contents) seen.push_back(headingKey(u));
+            if (u.kind != unitKind::Heading) continue;
             // Only a list already known by an entry goes on past a table.
             const std::string key = headingKey(u);
             if (seen.empty() || std::find(seen.begin(), seen.end(), key) != seen.end()) break;
             seen.push_back(key);
-            u.kind = unit::Contents;
+            u.kind = unitKind::Contents;
         }
     }
 }
@@ -824,12 +824,12 @@ void markContentsSection(std::vector<unit>& units)
 void markContents(std::vector<unit>& units)
 {
     for (std::size_t i = 0; i < units.size();) {
-        if (units[i].kind != unit::Heading) {
+        if (units[i].kind != unitKind::Heading) {
             ++i;
             continue;
         }
         std::size_t j = i;
-        while (j < units.size() && units[j].kind == unit::Heading) ++j;
+        while (j < units.size() && units[j].kind == unitKind::Heading) ++j;
         const std::size_t entries = units[i].number.empty() ? i + 1 : i;
         if (j - entries >= shortestContents) {
             // When no text stands between the table and the book, the table
@@ -844,7 +844,7 @@ void markContents(std::vector<unit>& units)
                     break;
                 }
             }
-            for (std::size_t k = entries; k < end; ++k) units[k].kind = unit::Contents;
+            for (std::size_t k = entries; k < end; ++k) units[k].kind = unitKind::Contents;
         }
         i = j;
     }

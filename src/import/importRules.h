@@ -144,8 +144,11 @@ bool isPartNumber(const std::string& number);
 // A short line that reads like a chapter name.
 bool isNameLine(const std::string& content);
 
+// What a unit of the text is: running text, a heading, or an entry of a
+// contents list.
+enum class unitKind { Paragraph, Heading, Contents };
 struct unit {
-    enum kindType { Paragraph, Heading, Contents } kind = Paragraph;
+    unitKind kind = unitKind::Paragraph;
     block lines;  // the raw lines it was made from
     std::string number;
     std::vector<std::string> name;

@@ -325,7 +325,7 @@ std::vector<unit> unitsOf(const lines& texts)
 std::string kinds(const std::vector<unit>& units)
 {
     std::string result;
-    for (const auto& u : units) result += u.kind == unit::Heading ? 'H' : u.kind == unit::Contents ? 'C' : 'P';
+    for (const auto& u : units) result += u.kind == unitKind::Heading ? 'H' : u.kind == unitKind::Contents ? 'C' : 'P';
     return result;
 }
 
