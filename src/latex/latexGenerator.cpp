@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "conditioning/characterSets.h"
 #include "latex/texform.h"
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
 #include "pipeline/check.h"
+#include "text/flattenTable.h"
 #include "text/printable.h"
 #include "text/programInfo.h"
 #include "text/specialLine.h"
