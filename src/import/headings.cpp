@@ -65,22 +65,6 @@ bool isBlank(unsigned char c)
     return c == ' ' || c == 0xA0;
 }
 
-bool isAsciiLetter(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool isDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool allDigits(const std::string& text)
-{
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return isDigit(static_cast<unsigned char>(c)); });
-}
-
 bool allLower(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -89,10 +73,7 @@ bool allLower(const std::string& text)
 std::string upper(const std::string& text)
 {
     std::string result = text;
-    for (auto& c : result) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 0x20);
-    }
+    for (auto& c : result) c = static_cast<char>(upperLetter(static_cast<unsigned char>(c)));
     return result;
 }
 

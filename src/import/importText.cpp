@@ -54,6 +54,28 @@ unsigned char lowerLetter(unsigned char c)
     return isUpperLetter(c) ? static_cast<unsigned char>(c + 0x20) : c;
 }
 
+unsigned char upperLetter(unsigned char c)
+{
+    const bool lower = (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != division);
+    return lower ? static_cast<unsigned char>(c - 0x20) : c;
+}
+
+bool isAsciiLetter(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool allDigits(const std::string& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return isDigit(static_cast<unsigned char>(c)); });
+}
+
 std::size_t indentOf(const std::string& line)
 {
     std::size_t p = line.find_first_not_of(' ');

@@ -62,11 +62,6 @@ struct note {
     const reference* taken = nullptr;
 };
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool isBlank(char c)
 {
     return c == ' ';
@@ -75,16 +70,6 @@ bool isBlank(char c)
 bool isSymbolMark(char c)
 {
     return c == '*' || c == '+';
-}
-
-bool allDigits(const std::string& s)
-{
-    return !s.empty() && std::all_of(s.begin(), s.end(), isDigit);
-}
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // A note's mark: a number, one letter, or a few asterisks or plus signs.
