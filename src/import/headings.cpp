@@ -375,7 +375,7 @@ bool isNameLine(const std::string& content)
                 if (isLetter(c)) {
                     if (!letters) initial = c;
                     ++letters;
-                } else if (c >= '0' && c <= '9') {
+                } else if (isDigit(c)) {
                     ++digits;
                 }
             }

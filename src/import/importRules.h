@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "text/bytes.h"
+
 namespace quirn {
 namespace importRules {
 
@@ -42,10 +44,6 @@ bool isUpperLetter(unsigned char c);
 bool isAlphanumeric(unsigned char c);
 unsigned char lowerLetter(unsigned char c);
 unsigned char upperLetter(unsigned char c);
-// Letters and digits of ASCII alone: the marks and numbers books write.
-bool isAsciiLetter(unsigned char c);
-bool isDigit(unsigned char c);
-bool allDigits(const std::string& text);
 std::size_t indentOf(const std::string& line);
 // The line without its leading and trailing blanks.
 std::string contentOf(const std::string& line);

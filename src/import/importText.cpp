@@ -46,7 +46,7 @@ bool isLetter(unsigned char c)
 
 bool isAlphanumeric(unsigned char c)
 {
-    return isLetter(c) || (c >= '0' && c <= '9');
+    return isLetter(c) || isDigit(c);
 }
 
 unsigned char lowerLetter(unsigned char c)
@@ -58,22 +58,6 @@ unsigned char upperLetter(unsigned char c)
 {
     const bool lower = (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != division);
     return lower ? static_cast<unsigned char>(c - 0x20) : c;
-}
-
-bool isAsciiLetter(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool isDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool allDigits(const std::string& text)
-{
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return isDigit(static_cast<unsigned char>(c)); });
 }
 
 std::size_t indentOf(const std::string& line)
