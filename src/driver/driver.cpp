@@ -422,8 +422,8 @@ std::optional<T> madeIf(bool wanted, Args&&... args)
 
 // The chain one run joins, from the input to the last file written, and
 // the logs its stages write to. Stages made while joining live until the
-// run is over. IMPORTONLY: an import that writes the laid-out text and
-// converts nothing.
+// run is over. Where importOnly, the import writes the laid-out text and
+// nothing is converted.
 class runChain {
 public:
     runChain(const options& settings, bool laidOutOnly, std::istream& in, std::ostream& err, diagnostics& runLog,
