@@ -147,7 +147,7 @@ void auditFilter::eof()
 
 void auditFilter::put(std::string line)
 {
-    const bool special = lineLayout::isSpecial(line);
+    const bool special = specialLine::isSpecial(line);
     bool reported = false;
     if (criteria & UnbalancedMarks) {
         markReported = false;
@@ -155,7 +155,7 @@ void auditFilter::put(std::string line)
         // The marks pair as a conversion reads them: a line of blanks, or
         // of a CR alone, ends a passage there.
         const std::string& read = cleanLine::cleaned(line, cleanedLine);
-        marks.line(read, line, auditedLine, lineLayout::isSpecial(read));
+        marks.line(read, line, auditedLine, specialLine::isSpecial(read));
         auditedLine = -1;
         reported = markReported;
     }

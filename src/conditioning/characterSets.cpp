@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text/flattenTable.h"
+
 namespace quirn {
 
 convertForeignCharacterSetToISOFilter::convertForeignCharacterSetToISOFilter(const unsigned char* table)

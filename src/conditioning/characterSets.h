@@ -12,8 +12,6 @@ namespace quirn {
 
 // Code page 850 byte to ISO 8859-1 byte.
 extern const unsigned char cp850_to_ISO[256];
-// ASCII replacement texts for the bytes 0xA0 to 0xFF.
-extern const char* const flattenISO[96];
 
 class convertForeignCharacterSetToISOFilter final : public textFilter {
 public:

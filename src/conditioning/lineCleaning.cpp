@@ -39,7 +39,7 @@ void tabExpanderFilter::put(std::string line)
 
 bool stripSpecialCommandsFilter::isSpecial(const std::string& line) const
 {
-    if (etextBodyParserFilter::isLineSpecial(line)) return true;
+    if (specialLine::isSpecial(line)) return true;
     // Flattening keeps every ASCII byte, so it only ever makes a line
     // special: one ending in '>' (or in a closing guillemet, which becomes
     // ">>") with a byte it rewrites.
@@ -48,7 +48,7 @@ bool stripSpecialCommandsFilter::isSpecial(const std::string& line) const
     if (last != '>' && last != 0xBB) return false;
     const bool rewritten =
         std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xA0; });
-    return rewritten && etextBodyParserFilter::isLineSpecial(flattenedISO(line));
+    return rewritten && specialLine::isSpecial(flattenedISO(line));
 }
 
 void stripSpecialCommandsFilter::put(std::string line)

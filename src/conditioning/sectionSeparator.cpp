@@ -3,13 +3,11 @@
 #include <utility>
 
 #include "pipeline/check.h"
+#include "text/separatorLine.h"
 
 namespace quirn {
 
 namespace {
-
-// 34 pairs of "<>", alone on the line.
-const std::string separatorLine = "<><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><><>";
 
 const char* const missingSeparatorMessage =
     "No separator line: the whole text was read as prologue; nothing to typeset. "

@@ -31,6 +31,7 @@
 #include "pipeline/outputFile.h"
 #include "pipeline/streamEndpoints.h"
 #include "pipeline/threadBoundary.h"
+#include "text/bytes.h"
 #include "text/cleanLine.h"
 #include "text/printable.h"
 
@@ -126,11 +127,6 @@ bool sameFile(const std::string& a, const std::string& b)
     return statFile(a, infoA) && statFile(b, infoB) && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
-bool isDecimal(const std::string& text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
 // Whether NAME is, or reaches, a chapter file of the HTML set BASE: BASE
 // "_chap" N ".html" for any N.
 bool isChapterFile(const std::string& base, const std::string& name)
@@ -140,7 +136,7 @@ bool isChapterFile(const std::string& base, const std::string& name)
     auto matches = [&](const std::string& path) {
         return path.size() > prefix.size() + suffix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
                path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-               isDecimal(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size()));
+               allDigits(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size()));
     };
     if (matches(name)) return true;
     struct stat target;
@@ -426,8 +422,8 @@ std::optional<T> madeIf(bool wanted, Args&&... args)
 
 // The chain one run joins, from the input to the last file written, and
 // the logs its stages write to. Stages made while joining live until the
-// run is over. IMPORTONLY: an import that writes the laid-out text and
-// converts nothing.
+// run is over. Where importOnly, the import writes the laid-out text and
+// nothing is converted.
 class runChain {
 public:
     runChain(const options& settings, bool laidOutOnly, std::istream& in, std::ostream& err, diagnostics& runLog,
@@ -709,7 +705,7 @@ typesetSettings typesettingFor(const options& opts)
     typesetSettings typeset;
     if (const char* limit = std::getenv("QUIRN_PDF_TIME_LIMIT")) {
         const std::string seconds = limit;
-        if (!isDecimal(seconds) || seconds.size() > 6 || std::stoi(seconds) == 0)
+        if (!allDigits(seconds) || seconds.size() > 6 || std::stoi(seconds) == 0)
             throw runFailure(2, "QUIRN_PDF_TIME_LIMIT is not a number of seconds: \"" + seconds + "\".");
         typeset.timeLimit = std::stoi(seconds);
     }

@@ -9,6 +9,7 @@
 #include "epub/coverPicture.h"
 #include "epub/epubGenerator.h"
 #include "epub/xhtmlText.h"
+#include "text/bytes.h"
 #include "text/programInfo.h"
 
 namespace quirn {
@@ -42,11 +43,6 @@ const struct {
     {"malay", "ms"},        {"occitan", "oc"},      {"romansh", "rm"},        {"friulan", "fur"},
 };
 
-bool isAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // A language tag in its common shape: two or three letters, then subtags of
 // one to eight letters or digits, joined by hyphens.
 bool readsAsLanguageTag(const std::string& text)
@@ -57,7 +53,7 @@ bool readsAsLanguageTag(const std::string& text)
     while (i < text.size()) {
         if (text[i] != '-') return false;
         std::size_t start = ++i;
-        while (i < text.size() && (isAsciiLetter(text[i]) || (text[i] >= '0' && text[i] <= '9'))) i++;
+        while (i < text.size() && (isAsciiLetter(text[i]) || isDigit(text[i]))) i++;
         if (i == start || i - start > 8) return false;
     }
     return true;

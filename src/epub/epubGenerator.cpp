@@ -53,7 +53,7 @@ void EPUBGenerationSink::put(std::string taggedLine)
     case bodyState::BeginText: break;
     case bodyState::Declarations:
         if (flag == tagFlag::Body) {
-            QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
+            QUIRN_ASSERT(specialLine::isSpecial(text));
             if (!isReadOnly(text)) {
                 std::string markup;
                 xhtml::appendMarkup(markup, etextBodyParserFilter::specialCommand(text));
@@ -66,7 +66,7 @@ void EPUBGenerationSink::put(std::string taggedLine)
         if (flag == tagFlag::Void) {
             titleSeen = false;
         } else if (flag == tagFlag::Body) {
-            if (lineLayout::isSpecial(text)) {
+            if (specialLine::isSpecial(text)) {
                 handleSpecial(text, titleMarkup);
             } else {
                 headingLine(pruneIndent(text), titleMarkup, titlePlain, " ");
@@ -79,7 +79,7 @@ void EPUBGenerationSink::put(std::string taggedLine)
     case bodyState::Author:
         noteHome = frontFile;
         if (flag == tagFlag::Body) {
-            if (lineLayout::isSpecial(text))
+            if (specialLine::isSpecial(text))
                 handleSpecial(text, authorMarkup);
             else
                 headingLine(pruneIndent(text), authorMarkup, authorPlain, " ");
@@ -120,7 +120,7 @@ void EPUBGenerationSink::put(std::string taggedLine)
             headingPending = true;
             noteHome = chapterFile(chapterCount + 1);
         } else if (flag == tagFlag::Body) {
-            if (lineLayout::isSpecial(text))
+            if (specialLine::isSpecial(text))
                 handleSpecial(text, headingMarkup);
             else
                 headingLine(pruneIndent(text), headingMarkup, numberPlain, "<br/>\n");
@@ -130,7 +130,7 @@ void EPUBGenerationSink::put(std::string taggedLine)
         break;
     case bodyState::ChapName:
         if (flag == tagFlag::Body) {
-            if (lineLayout::isSpecial(text)) {
+            if (specialLine::isSpecial(text)) {
                 handleSpecial(text, headingMarkup);
             } else {
                 headingLine(pruneIndent(text), headingMarkup, namePlain, "<br/>\n");
@@ -246,7 +246,7 @@ void EPUBGenerationSink::passageLine(const std::string& text)
     // Each line of the passage, a command line too, stands on a line of its
     // own; a broken passage breaks between its lines of text.
     const bool inNote = scanner.noteDepth() > 0;
-    if (lineLayout::isSpecial(text)) {
+    if (specialLine::isSpecial(text)) {
         if (isReadOnly(text)) return;
         std::string& target = inNote ? notePiece : out;
         if (passageWritten) target += '\n';

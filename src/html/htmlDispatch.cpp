@@ -37,7 +37,7 @@ void HTMLGenerationSink::put(std::string taggedLine)
     case bodyState::BeginText: baseFile(); break;
     case bodyState::Declarations:
         if (flag == tagFlag::Body) {
-            QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
+            QUIRN_ASSERT(specialLine::isSpecial(text));
             // The text's own declaration is read, not written.
             if (specialLine::isEscapeDeclaration(text))
                 scanner.setEscapes(true);

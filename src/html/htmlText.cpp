@@ -307,7 +307,7 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
         if (specialLine::isEscapeDeclaration(text)) {
             // The text's own declaration is read, not written.
             scanner.setEscapes(true);
-        } else if (lineLayout::isSpecial(text)) {
+        } else if (specialLine::isSpecial(text)) {
             emit(etextBodyParserFilter::specialCommand(text));
         } else {
             inTableLine = table;

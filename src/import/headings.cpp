@@ -67,22 +67,6 @@ bool isBlank(unsigned char c)
     return c == ' ' || c == 0xA0;
 }
 
-bool isAsciiLetter(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool isDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool allDigits(const std::string& text)
-{
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return isDigit(static_cast<unsigned char>(c)); });
-}
-
 bool allLower(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -91,10 +75,7 @@ bool allLower(const std::string& text)
 std::string upper(const std::string& text)
 {
     std::string result = text;
-    for (auto& c : result) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 0x20);
-    }
+    for (auto& c : result) c = static_cast<char>(upperLetter(static_cast<unsigned char>(c)));
     return result;
 }
 
@@ -428,7 +409,7 @@ bool isNameLine(const std::string& content)
                 if (isLetter(c)) {
                     if (!letters) initial = c;
                     ++letters;
-                } else if (c >= '0' && c <= '9') {
+                } else if (isDigit(c)) {
                     ++digits;
                 }
             }
@@ -541,14 +522,14 @@ titleStyle styleOf(const std::string& text)
 
 bool isProse(const unit& u)
 {
-    return u.kind == unit::Paragraph && u.lines.size() >= shortestProse;
+    return u.kind == unitKind::Paragraph && u.lines.size() >= shortestProse;
 }
 
 // A row of stars or other marks between passages ("*    *    *"): it ends
 // the passage above it.
 bool isBreakRow(const unit& u)
 {
-    return u.kind == unit::Paragraph && u.lines.size() == 1 &&
+    return u.kind == unitKind::Paragraph && u.lines.size() == 1 &&
            std::none_of(u.lines.front().text.begin(), u.lines.front().text.end(),
                         [](char c) { return isAlphanumeric(static_cast<unsigned char>(c)); });
 }
@@ -559,7 +540,7 @@ bool isBreakRow(const unit& u)
 // inside a section.
 bool isLabel(const unit& u)
 {
-    if (u.kind != unit::Paragraph || u.lines.size() != 1) return false;
+    if (u.kind != unitKind::Paragraph || u.lines.size() != 1) return false;
     const std::string content = contentOf(u.lines.front().text);
     return !content.empty() && content.size() <= longestName &&
            (content[0] == '=' || content[0] == '_' || content[0] == '-');
@@ -659,11 +640,11 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
         const std::string first = contentOf(b.front().text);
         const headingLine h = matchHeading(first, pattern);
         if (!h.matched) {
-            units.push_back({unit::Paragraph, b, {}, {}, false});
+            units.push_back({unitKind::Paragraph, b, {}, {}, false});
             ++i;
             continue;
         }
-        unit heading{unit::Heading, {b.front()}, h.numbered ? h.number : std::string(), {}, h.numberOnly};
+        unit heading{unitKind::Heading, {b.front()}, h.numbered ? h.number : std::string(), {}, h.numberOnly};
         if (!h.name.empty()) heading.name.push_back(h.name);
         const bool wantsName = h.numbered && h.name.empty() && !h.letter;
         block rest(b.begin() + 1, b.end());
@@ -682,7 +663,7 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
         }
         if (!rest.empty() && (h.numberOnly || h.withName || first.size() > shortHeading)) {
             // Not set off from the text: the first line of a paragraph.
-            units.push_back({unit::Paragraph, b, {}, {}, false});
+            units.push_back({unitKind::Paragraph, b, {}, {}, false});
             ++i;
             continue;
         }
@@ -711,7 +692,7 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
         const headingLine inner =
             heading.name.size() == 1 && !pattern ? matchHeading(heading.name.front()) : headingLine();
         if (inner.matched && inner.numbered && !inner.numberOnly && !inner.withName) {
-            unit second{unit::Heading, {}, inner.number, {}, false};
+            unit second{unitKind::Heading, {}, inner.number, {}, false};
             if (!inner.name.empty()) second.name.push_back(inner.name);
             heading.name.clear();
             units.push_back(std::move(heading));
@@ -719,7 +700,7 @@ std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::rege
         } else {
             units.push_back(std::move(heading));
         }
-        if (!rest.empty()) units.push_back({unit::Paragraph, rest, {}, {}, false});
+        if (!rest.empty()) units.push_back({unitKind::Paragraph, rest, {}, {}, false});
     }
     return units;
 }
@@ -753,7 +734,7 @@ std::vector<std::string> contentsWords(const std::vector<unit>& units, std::size
     for (std::size_t i = 0; i < units.size(); ++i) {
         // Its heading, whether taken for one or not ("TABLE OF CONTENTS.").
         const unit& c = units[i];
-        if (c.lines.size() != 1 || (c.kind == unit::Heading && !c.number.empty())) continue;
+        if (c.lines.size() != 1 || (c.kind == unitKind::Heading && !c.number.empty())) continue;
         const std::string name = normalized(c.lines.front().text);
         if (name != "contents" && name != "tableofcontents") continue;
         std::size_t j = i + 1;
@@ -792,7 +773,7 @@ bool listedIn(const std::vector<std::string>& listed, const std::string& title)
 // break, quotes a price.
 bool pricedPassage(const std::vector<unit>& units, std::size_t i)
 {
-    for (std::size_t j = i + 1; j < units.size() && units[j].kind == unit::Paragraph && !isBreakRow(units[j]); ++j)
+    for (std::size_t j = i + 1; j < units.size() && units[j].kind == unitKind::Paragraph && !isBreakRow(units[j]); ++j)
         for (const auto& line : units[j].lines)
             if (quotesPrice(line.text)) return true;
     return false;
@@ -808,12 +789,12 @@ void dropBackMatterTitles(std::vector<unit>& units, const std::vector<std::size_
     for (const std::size_t t : titles) priced.push_back(pricedPassage(units, t));
     std::size_t lastNumbered = 0;
     for (std::size_t i = 0; i < units.size(); ++i)
-        if (units[i].kind == unit::Heading && !units[i].number.empty()) lastNumbered = i + 1;
+        if (units[i].kind == unitKind::Heading && !units[i].number.empty()) lastNumbered = i + 1;
     // The priced passages from the k-th title to the end.
     auto pricedAfter = static_cast<std::size_t>(std::count(priced.begin(), priced.end(), true));
     for (std::size_t k = 0; k < titles.size(); pricedAfter -= priced[k] ? 1 : 0, ++k) {
         if (!priced[k] || titles[k] < lastNumbered || pricedAfter * 2 < titles.size() - k) continue;
-        for (std::size_t m = k; m < titles.size(); ++m) units[titles[m]].kind = unit::Paragraph;
+        for (std::size_t m = k; m < titles.size(); ++m) units[titles[m]].kind = unitKind::Paragraph;
         return;
     }
 }
@@ -832,7 +813,7 @@ void markLayoutHeadings(std::vector<unit>& units)
     // either is set off at least as far as most of them.
     std::vector<std::size_t> chapterGaps;
     for (std::size_t i = 1; i < units.size(); ++i)
-        if (units[i].kind == unit::Heading && !units[i].number.empty() &&
+        if (units[i].kind == unitKind::Heading && !units[i].number.empty() &&
             (!units[i].numberOnly || !units[i].name.empty()))
             chapterGaps.push_back(gapBefore(units, i));
     std::size_t leastGap = 1;
@@ -845,7 +826,7 @@ void markLayoutHeadings(std::vector<unit>& units)
     // the title pages.
     std::size_t firstWordHeading = 0;
     while (firstWordHeading < units.size() &&
-           (units[firstWordHeading].kind != unit::Heading || units[firstWordHeading].numberOnly ||
+           (units[firstWordHeading].kind != unitKind::Heading || units[firstWordHeading].numberOnly ||
             units[firstWordHeading].lines.empty()))
         ++firstWordHeading;
     if (firstWordHeading == units.size() || units.front().lines.empty() ||
@@ -855,7 +836,7 @@ void markLayoutHeadings(std::vector<unit>& units)
     // shares belongs to that indented passage (a song's label).
     std::size_t indents[8] = {};
     for (const auto& u : units)
-        if (u.kind == unit::Paragraph)
+        if (u.kind == unitKind::Paragraph)
             for (const auto& line : u.lines) ++indents[std::min<std::size_t>(indentOf(line.text), 7)];
     const std::size_t baseIndent =
         static_cast<std::size_t>(std::max_element(std::begin(indents), std::end(indents)) - std::begin(indents));
@@ -872,7 +853,7 @@ void markLayoutHeadings(std::vector<unit>& units)
         if (isProse(units[i - 1])) proseSeen = true;
         // Before the book's first heading in words come its title pages.
         if (i < firstWordHeading) continue;
-        if (u.kind != unit::Paragraph || u.lines.size() > mostTitleLines) continue;
+        if (u.kind != unitKind::Paragraph || u.lines.size() > mostTitleLines) continue;
         const std::size_t before = gapBefore(units, i);
         // A heading stands nearer its text than what comes before it; a
         // signature the other way round.
@@ -880,7 +861,7 @@ void markLayoutHeadings(std::vector<unit>& units)
         if (before < leastGap || after == 0 || after > before) continue;
         // Before the text begins, only the heading of its first section:
         // the rest is the title page.
-        if (units[i + 1].kind != unit::Paragraph || (!proseSeen && !isProse(units[i + 1]))) continue;
+        if (units[i + 1].kind != unitKind::Paragraph || (!proseSeen && !isProse(units[i + 1]))) continue;
         // A line over a break closes its passage (a signature, an address).
         if (isBreakRow(units[i + 1])) continue;
         std::vector<std::string> contents;
@@ -928,14 +909,14 @@ void markLayoutHeadings(std::vector<unit>& units)
         // "Epistle" over "TO JOHN SARGENT, ESQ.".
         const std::string last = contentOf(u.lines.back().text);
         const bool continues = last.back() == ':' || wordsOf(last).size() == 1;
-        if (continues && i + 2 < units.size() && units[i + 1].kind == unit::Paragraph &&
+        if (continues && i + 2 < units.size() && units[i + 1].kind == unitKind::Paragraph &&
             units[i + 1].lines.size() == 1 && gapBefore(units, i + 1) == 1 && gapBefore(units, i + 2) >= 1 &&
             styleOf(contentOf(units[i + 1].lines.front().text)) == titleStyle::Capitals) {
             u.lines.push_back(units[i + 1].lines.front());
             units.erase(units.begin() + static_cast<std::ptrdiff_t>(i + 1));
             kind.erase(kind.begin() + static_cast<std::ptrdiff_t>(i + 1));
         }
-        u.kind = unit::Heading;
+        u.kind = unitKind::Heading;
         u.number.clear();
         u.name.clear();
         for (const auto& line : u.lines) u.name.push_back(contentOf(line.text));
@@ -950,14 +931,14 @@ void markIndexLetters(std::vector<unit>& units)
 {
     bool inIndex = false;
     for (auto& u : units) {
-        if (u.kind != unit::Heading) continue;
+        if (u.kind != unitKind::Heading) continue;
         if (u.number.empty() && u.name.size() == 1 && normalized(u.name.front()) == "index") {
             inIndex = true;
             continue;
         }
         const bool letter = u.numberOnly && u.number.size() == 1 && u.name.empty();
         if (inIndex && letter)
-            u.kind = unit::Paragraph;
+            u.kind = unitKind::Paragraph;
         else if (!letter)
             inIndex = false;
     }
@@ -970,7 +951,7 @@ constexpr std::size_t longestVerseLine = 56;
 
 bool isVerse(const unit& u)
 {
-    return u.kind == unit::Paragraph && u.lines.size() >= 2 &&
+    return u.kind == unitKind::Paragraph && u.lines.size() >= 2 &&
            std::all_of(u.lines.begin(), u.lines.end(), [](const bodyLine& l) {
                const std::string content = contentOf(l.text);
                return l.text.size() <= longestVerseLine && !hasInnerGap(content) && content[0] != '[';
@@ -983,9 +964,9 @@ void markStanzas(std::vector<unit>& units)
 {
     auto isStanza = [&](std::size_t i) {
         const unit& u = units[i];
-        return u.kind == unit::Heading && u.numberOnly && u.name.empty() && !u.number.empty() &&
+        return u.kind == unitKind::Heading && u.numberOnly && u.name.empty() && !u.number.empty() &&
                (allDigits(u.number) || (isRoman(u.number) && i + 1 < units.size() && isVerse(units[i + 1]))) &&
-               i + 1 < units.size() && units[i + 1].kind == unit::Paragraph &&
+               i + 1 < units.size() && units[i + 1].kind == unitKind::Paragraph &&
                units[i + 1].lines.size() <= (allDigits(u.number) ? longestStanza : longestVerseStanza);
     };
     std::vector<bool> stanza(units.size());
@@ -994,7 +975,7 @@ void markStanzas(std::vector<unit>& units)
         // Two or more in a row.
         const bool before = i >= 2 && stanza[i - 2];
         const bool after = i + 2 < units.size() && stanza[i + 2];
-        if (stanza[i] && (before || after)) units[i].kind = unit::Paragraph;
+        if (stanza[i] && (before || after)) units[i].kind = unitKind::Paragraph;
     }
 }
 
@@ -1006,7 +987,7 @@ void markRepeatedEntries(std::vector<unit>& units)
     // chapters' table).
     std::vector<std::size_t> headings;
     for (std::size_t i = 0; i < units.size(); ++i)
-        if (units[i].kind == unit::Heading) headings.push_back(i);
+        if (units[i].kind == unitKind::Heading) headings.push_back(i);
     for (std::size_t h = 0; h < headings.size(); ++h) {
         const std::size_t i = headings[h];
         const std::string key = headingKey(units[i]);
@@ -1014,11 +995,11 @@ void markRepeatedEntries(std::vector<unit>& units)
         bool prose = false;
         for (std::size_t j = i + 1; j < units.size() && !prose; ++j) {
             const unit& u = units[j];
-            if (u.kind == unit::Heading && headingKey(u) == key) {
-                units[i].kind = unit::Contents;
+            if (u.kind == unitKind::Heading && headingKey(u) == key) {
+                units[i].kind = unitKind::Contents;
                 break;
             }
-            prose = u.kind == unit::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines);
+            prose = u.kind == unitKind::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines);
         }
     }
 }
@@ -1030,7 +1011,7 @@ void markContentsSection(std::vector<unit>& units)
     // an entry comes round again: there the book begins.
     for (std::size_t i = 0; i < units.size(); ++i) {
         const unit& c = units[i];
-        if (c.kind != unit::Heading || !c.number.empty() || c.name.size() != 1) continue;
+        if (c.kind != unitKind::Heading || !c.number.empty() || c.name.size() != 1) continue;
         const std::string name = normalized(c.name.front());
         if (name != "contents" && name != "tableofcontents") continue;
         // An entry comes round again with its number and name, or with its
@@ -1039,12 +1020,12 @@ void markContentsSection(std::vector<unit>& units)
         std::vector<std::string> seen, seenNames;
         for (std::size_t j = i + 1; j < units.size(); ++j) {
             unit& u = units[j];
-            if (u.kind == unit::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines)) break;
-            if (u.kind == unit::Contents) {
+            if (u.kind == unitKind::Paragraph && u.lines.size() >= shortestContents && !isTableBlock(u.lines)) break;
+            if (u.kind == unitKind::Contents) {
                 seen.push_back(headingKey(u));
                 seenNames.push_back(nameKey(u));
             }
-            if (u.kind != unit::Heading) continue;
+            if (u.kind != unitKind::Heading) continue;
             // Only a list already known by an entry goes on past a table.
             const std::string key = headingKey(u);
             const std::string entryName = nameKey(u);
@@ -1053,7 +1034,7 @@ void markContentsSection(std::vector<unit>& units)
                 break;
             seen.push_back(key);
             seenNames.push_back(entryName);
-            u.kind = unit::Contents;
+            u.kind = unitKind::Contents;
         }
     }
 }
@@ -1073,10 +1054,10 @@ constexpr std::size_t mostListedHeadings = 2000;
 // f\342che  8" over the chapter "II. Papa se f\342che.").
 bool namesHeadingsAfter(const std::vector<unit>& units, std::size_t i)
 {
-    if (units[i].kind != unit::Paragraph) return false;
+    if (units[i].kind != unitKind::Paragraph) return false;
     std::vector<std::string> names;
     for (std::size_t j = i + 1; j < units.size() && names.size() < mostListedHeadings; ++j) {
-        if (units[j].kind != unit::Heading) continue;
+        if (units[j].kind != unitKind::Heading) continue;
         const std::string name = nameKey(units[j]);
         if (name.size() >= shortestListedName) names.push_back(name);
     }
@@ -1096,12 +1077,12 @@ bool namesHeadingsAfter(const std::vector<unit>& units, std::size_t i)
 void markContents(std::vector<unit>& units)
 {
     for (std::size_t i = 0; i < units.size();) {
-        if (units[i].kind != unit::Heading) {
+        if (units[i].kind != unitKind::Heading) {
             ++i;
             continue;
         }
         std::size_t j = i;
-        while (j < units.size() && units[j].kind == unit::Heading) ++j;
+        while (j < units.size() && units[j].kind == unitKind::Heading) ++j;
         const std::size_t entries = units[i].number.empty() ? i + 1 : i;
         if (j - entries >= shortestContents) {
             // When no text stands between the table and the book, the table
@@ -1116,7 +1097,7 @@ void markContents(std::vector<unit>& units)
                     break;
                 }
             }
-            for (std::size_t k = entries; k < end; ++k) units[k].kind = unit::Contents;
+            for (std::size_t k = entries; k < end; ++k) units[k].kind = unitKind::Contents;
         }
         i = j;
     }
@@ -1129,19 +1110,19 @@ void markContents(std::vector<unit>& units)
     std::size_t headingsSeen = 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
         unit& u = units[i];
-        if (u.kind != unit::Heading) continue;
+        if (u.kind != unitKind::Heading) continue;
         const bool early = headingsSeen++ < longestBookStart;
         if (!u.number.empty() || u.name.size() != 1) continue;
         const std::string name = normalized(u.name.front());
         // The list may have a line of column heads ("Chap.  Page.") over it.
         const bool overEntries =
             i + 1 < units.size() &&
-            (units[i + 1].kind == unit::Contents ||
+            (units[i + 1].kind == unitKind::Contents ||
              (early && (namesHeadingsAfter(units, i + 1) ||
                         (i + 2 < units.size() && units[i + 1].lines.size() == 1 && namesHeadingsAfter(units, i + 2)))));
         if (name == "contents" || name == "tableofcontents" || name == "illustrations" ||
             name == "listofillustrations" || overEntries)
-            u.kind = unit::Contents;
+            u.kind = unitKind::Contents;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "text/bytes.h"
+
 namespace quirn {
 namespace importRules {
 
@@ -29,8 +31,6 @@ extern const char* const ruleQuotations;
 extern const char* const ruleCentred;
 extern const char* const ruleTables;
 
-// The line that sets off the prologue and the epilogue.
-extern const std::string separatorLine;
 // The width of the laid-out text, and of a quotation's text after its indent.
 constexpr std::size_t textWidth = 70;
 constexpr std::size_t quotationWidth = 66;
@@ -43,6 +43,7 @@ bool isLetter(unsigned char c);
 bool isUpperLetter(unsigned char c);
 bool isAlphanumeric(unsigned char c);
 unsigned char lowerLetter(unsigned char c);
+unsigned char upperLetter(unsigned char c);
 std::size_t indentOf(const std::string& line);
 // The line without its leading and trailing blanks.
 std::string contentOf(const std::string& line);
@@ -146,8 +147,11 @@ bool isPartNumber(const std::string& number);
 // A short line that reads like a chapter name.
 bool isNameLine(const std::string& content);
 
+// What a unit of the text is: running text, a heading, or an entry of a
+// contents list.
+enum class unitKind { Paragraph, Heading, Contents };
 struct unit {
-    enum kindType { Paragraph, Heading, Contents } kind = Paragraph;
+    unitKind kind = unitKind::Paragraph;
     block lines;  // the raw lines it was made from
     std::string number;
     std::vector<std::string> name;

@@ -24,12 +24,6 @@ const char* const ruleQuotations = "quotations";
 const char* const ruleCentred = "centred lines";
 const char* const ruleTables = "tables";
 
-const std::string separatorLine = [] {
-    std::string line;
-    for (int i = 0; i < 34; ++i) line += "<>";
-    return line;
-}();
-
 namespace {
 
 constexpr unsigned char multiplication = 0xD7;
@@ -52,12 +46,18 @@ bool isLetter(unsigned char c)
 
 bool isAlphanumeric(unsigned char c)
 {
-    return isLetter(c) || (c >= '0' && c <= '9');
+    return isLetter(c) || isDigit(c);
 }
 
 unsigned char lowerLetter(unsigned char c)
 {
     return isUpperLetter(c) ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
+unsigned char upperLetter(unsigned char c)
+{
+    const bool lower = (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != division);
+    return lower ? static_cast<unsigned char>(c - 0x20) : c;
 }
 
 std::size_t indentOf(const std::string& line)

@@ -9,6 +9,8 @@
 #include "import/conventionRules.h"
 #include "import/importRules.h"
 #include "parser/lineLayout.h"
+#include "text/separatorLine.h"
+#include "text/specialLine.h"
 
 namespace quirn {
 
@@ -181,7 +183,7 @@ std::string guarded(const std::string& line)
 // the output as a command) is broken before its closing "<>".
 void addBodyLine(const std::string& line, std::vector<std::string>& out)
 {
-    if (!lineLayout::isSpecial(line)) {
+    if (!specialLine::isSpecial(line)) {
         out.push_back(guarded(line));
         return;
     }
@@ -223,11 +225,11 @@ std::vector<chunk> layOutUnits(const std::vector<unit>& units, std::size_t width
     // in a book that numbers its chapters.
     bool numberedSeen = false;
     const auto numberedHeadings = static_cast<std::size_t>(std::count_if(
-        units.begin(), units.end(), [](const unit& u) { return u.kind == unit::Heading && !u.number.empty(); }));
+        units.begin(), units.end(), [](const unit& u) { return u.kind == unitKind::Heading && !u.number.empty(); }));
     for (std::size_t i = 0; i < units.size(); ++i) {
         const unit& u = units[i];
         switch (u.kind) {
-        case unit::Heading:
+        case unitKind::Heading:
             chunks.push_back({runLayout::Centred, headingLines(u)});
             counter.add(ruleHeadings, u.lines.size());
             if (report.chapters++ == 0) report.firstHeading = headingText(u);
@@ -236,10 +238,10 @@ std::vector<chunk> layOutUnits(const std::vector<unit>& units, std::size_t width
             if (isPartNumber(u.number)) ++report.parts;
             numberedSeen = numberedSeen || !u.number.empty();
             break;
-        case unit::Contents: {
+        case unitKind::Contents: {
             // One ragged list for the whole table.
             std::vector<std::string> list;
-            for (; i < units.size() && units[i].kind == unit::Contents; ++i) {
+            for (; i < units.size() && units[i].kind == unitKind::Contents; ++i) {
                 for (const auto& line : ragged(units[i].lines)) list.push_back(line);
                 counter.add(ruleContents, units[i].lines.size());
                 report.contentsLines += units[i].lines.size();
@@ -248,7 +250,7 @@ std::vector<chunk> layOutUnits(const std::vector<unit>& units, std::size_t width
             chunks.push_back({runLayout::Ragged, list});
             break;
         }
-        case unit::Paragraph:
+        case unitKind::Paragraph:
             if (u.caption) {
                 chunks.push_back({runLayout::Centred, layOutRun(runLayout::Centred, u.lines)});
                 counter.add(ruleCentred, changedLines(u.lines, chunks.back().lines));
@@ -372,7 +374,7 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
     // as the author: a first chapter's number goes below its rule, and other
     // centred lines there become ragged ones.
     const bool authorless = !title.empty() && author.empty();
-    if (authorless && !units.empty() && units.front().kind == unit::Heading && !units.front().number.empty()) {
+    if (authorless && !units.empty() && units.front().kind == unitKind::Heading && !units.front().number.empty()) {
         units.front().name.insert(units.front().name.begin(), units.front().number);
         units.front().number.clear();
     }
@@ -390,7 +392,7 @@ importResult importEtext(const std::vector<std::string>& raw, const importOption
     // Paragraphs.
     std::vector<chunk> chunks = layOutUnits(units, width, report, counter);
     if (authorless && !chunks.empty() && chunks.front().layout == runLayout::Centred &&
-        units.front().kind != unit::Heading)
+        units.front().kind != unitKind::Heading)
         for (auto& line : chunks.front().lines) line = " " + singleSpaced(line);
 
     // Writing: prologue, separator, title, body, separator, epilogue.

@@ -62,11 +62,6 @@ struct note {
     const reference* taken = nullptr;
 };
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool isBlank(char c)
 {
     return c == ' ';
@@ -75,16 +70,6 @@ bool isBlank(char c)
 bool isSymbolMark(char c)
 {
     return c == '*' || c == '+';
-}
-
-bool allDigits(const std::string& s)
-{
-    return !s.empty() && std::all_of(s.begin(), s.end(), isDigit);
-}
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // A note's mark: a number, one letter, or a few asterisks or plus signs.
@@ -108,7 +93,7 @@ markKind kindOf(const std::string& mark)
 std::vector<std::string*> slotsOf(unit& u)
 {
     std::vector<std::string*> slots;
-    if (u.kind == unit::Heading) {
+    if (u.kind == unitKind::Heading) {
         slots.push_back(&u.number);
         for (auto& line : u.name) slots.push_back(&line);
     } else {
@@ -119,12 +104,12 @@ std::vector<std::string*> slotsOf(unit& u)
 
 std::size_t slotCount(const unit& u)
 {
-    return u.kind == unit::Heading ? 1 + u.name.size() : u.lines.size();
+    return u.kind == unitKind::Heading ? 1 + u.name.size() : u.lines.size();
 }
 
 std::string& slotText(unit& u, std::size_t slot)
 {
-    if (u.kind == unit::Heading) return slot == 0 ? u.number : u.name[slot - 1];
+    if (u.kind == unitKind::Heading) return slot == 0 ? u.number : u.name[slot - 1];
     return u.lines[slot].text;
 }
 
@@ -206,7 +191,7 @@ bool closingBracket(std::vector<unit>& units, place open, std::size_t from, plac
     int depth = 0;
     std::size_t lines = 0;
     for (std::size_t u = open.unit; u < units.size() && u < open.unit + longestNote; ++u) {
-        if (units[u].kind != unit::Paragraph) return false;
+        if (units[u].kind != unitKind::Paragraph) return false;
         for (std::size_t s = u == open.unit ? open.slot : 0; s < slotCount(units[u]); ++s) {
             if (++lines > longestNoteLines) return false;
             const std::string& text = slotText(units[u], s);
@@ -276,7 +261,7 @@ std::vector<note> findNotes(std::vector<unit>& units)
     std::vector<note> notes;
     bool textSince = true;
     for (std::size_t u = 0; u < units.size(); ++u) {
-        if (units[u].kind != unit::Paragraph) {
+        if (units[u].kind != unitKind::Paragraph) {
             textSince = true;
             continue;
         }
@@ -454,7 +439,7 @@ bool isOneBracket(const std::string& text)
 
 bool isCaption(const unit& u)
 {
-    if (u.kind != unit::Paragraph || u.lines.empty()) return false;
+    if (u.kind != unitKind::Paragraph || u.lines.empty()) return false;
     std::vector<std::string> contents;
     for (const auto& line : u.lines) contents.push_back(line.text);
     const std::string text = joinedWords(contents);
@@ -597,7 +582,7 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
 
     for (std::size_t u = 0; u < units.size(); ++u) {
         const bool caption = isCaption(units[u]);
-        if (units[u].kind == unit::Heading) {
+        if (units[u].kind == unitKind::Heading) {
             layOutSlots(units[u], inserts[u]);
             continue;
         }
@@ -613,7 +598,7 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
             lengthened.push_back(noted[s]);
         }
         std::vector<std::pair<std::size_t, runLayout>> runs;
-        if (units[u].kind == unit::Paragraph && !inserts[u].empty() && !kept.empty() && !isTableBlock(kept))
+        if (units[u].kind == unitKind::Paragraph && !inserts[u].empty() && !kept.empty() && !isTableBlock(kept))
             for (const auto& run : splitRuns(kept)) runs.push_back({run.size(), classifyRun(run, width)});
         layOutSlots(units[u], inserts[u]);
         kept.clear();
@@ -626,7 +611,7 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
         }
     }
     units.erase(std::remove_if(units.begin(), units.end(),
-                               [](const unit& u) { return u.kind == unit::Paragraph && u.lines.empty(); }),
+                               [](const unit& u) { return u.kind == unitKind::Paragraph && u.lines.empty(); }),
                 units.end());
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "conditioning/characterSets.h"
 #include "latex/texform.h"
 #include "parser/bodyParser.h"
 #include "parser/lineLayout.h"
 #include "pipeline/check.h"
+#include "text/flattenTable.h"
 #include "text/printable.h"
 #include "text/programInfo.h"
 #include "text/specialLine.h"
@@ -260,7 +260,7 @@ void LaTeXGenerationFilter::put(std::string line)
     case bodyState::BeginText: writePreamble(); break;
     case bodyState::Declarations:
         if (flag == tagFlag::Body) {
-            QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
+            QUIRN_ASSERT(specialLine::isSpecial(text));
             handleSpecial(text);
         }
         break;
@@ -291,7 +291,7 @@ void LaTeXGenerationFilter::put(std::string line)
             scanner.resetQuotes();
             break;
         case tagFlag::Body:
-            if (lineLayout::isSpecial(text))
+            if (specialLine::isSpecial(text))
                 handleSpecial(text);
             else
                 emitq(std::move(text));
@@ -315,7 +315,7 @@ void LaTeXGenerationFilter::put(std::string line)
         if (flag == tagFlag::Begin || flag == tagFlag::Void) headingNumber.clear();
         if (flag == tagFlag::Body) {
             const std::string numberText =
-                lineLayout::isSpecial(text) ? std::string() : text.substr(leadingBlanks(text));
+                specialLine::isSpecial(text) ? std::string() : text.substr(leadingBlanks(text));
             if (!numberText.empty()) headingNumber += (headingNumber.empty() ? "" : " ") + numberText;
         }
         break;
@@ -435,7 +435,7 @@ void LaTeXGenerationFilter::generateAlignedParagraph(const char* environment, ta
         openEnvironment = environment;
         break;
     case tagFlag::Body:
-        if (lineLayout::isSpecial(text)) {
+        if (specialLine::isSpecial(text)) {
             handleSpecial(text);
         } else if (inTable) {
             emit(quoteLaTeXString(std::move(text)));

@@ -181,7 +181,7 @@ void PalmGenerationFilter::notHandled(char tag, tagFlag flag)
 // command is written as it stands.
 void PalmGenerationFilter::specialCommandLine(const std::string& text)
 {
-    QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
+    QUIRN_ASSERT(specialLine::isSpecial(text));
     if (!isReadOnly(text)) emit(etextBodyParserFilter::specialCommand(text));
 }
 
@@ -277,7 +277,7 @@ void PalmGenerationFilter::generateFilledParagraph(bodyState, const std::string&
         paragraph.clear();
         break;
     case tagFlag::Body:
-        if (lineLayout::isSpecial(text)) {
+        if (specialLine::isSpecial(text)) {
             // Glued on as it stands: the command is the author's own markup.
             if (!isReadOnly(text)) paragraph += etextBodyParserFilter::specialCommand(text);
         } else {
@@ -327,7 +327,7 @@ void PalmGenerationFilter::generateAlignedParagraph(bodyState state, const std::
         alignedLineCount = 0;
         break;
     case tagFlag::Body:
-        if (lineLayout::isSpecial(text)) {
+        if (specialLine::isSpecial(text)) {
             if (isReadOnly(text)) break;
             emit((alignedLineCount == 0 ? prefix : std::string()) + etextBodyParserFilter::specialCommand(text));
             alignedLineCount++;

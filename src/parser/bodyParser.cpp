@@ -40,7 +40,7 @@ void etextBodyParserFilter::put(std::string line)
 {
     bodyState lineClass = lineLayout::classify(line);
     // The text's declaration of its escapes goes to every format.
-    if (keepsEverySpecial || !lineLayout::isSpecial(line) || specialType(line) == specialFilter ||
+    if (keepsEverySpecial || !specialLine::isSpecial(line) || specialType(line) == specialFilter ||
         specialLine::isEscapeDeclaration(line))
         dispatch(line, lineClass);
     // Moved on where it was handed on; otherwise its room serves a later line.
@@ -61,7 +61,7 @@ void etextBodyParserFilter::dispatch(std::string& line, bodyState lineClass)
 
         case bodyState::B4Title:
             if (lineClass == bodyState::ParBreak) return;
-            if (lineLayout::isSpecial(line)) {
+            if (specialLine::isSpecial(line)) {
                 emits(bodyState::Declarations, tagFlag::Begin);
                 state = bodyState::Declarations;
                 continue;
@@ -82,7 +82,7 @@ void etextBodyParserFilter::dispatch(std::string& line, bodyState lineClass)
             continue;
 
         case bodyState::Declarations:
-            if (lineLayout::isSpecial(line)) {
+            if (specialLine::isSpecial(line)) {
                 emitText(bodyState::Declarations, std::move(line));
                 return;
             }

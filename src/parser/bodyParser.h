@@ -31,7 +31,6 @@ public:
 
     // Layout class of one body line.
     static bodyState classifyLine(std::string line);
-    static bool isLineSpecial(std::string line);
     // Format name of a special command, or " - invalid -" without the marker.
     static std::string specialType(std::string line);
     // Command text of a special command.

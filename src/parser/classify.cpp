@@ -18,11 +18,6 @@ bodyState etextBodyParserFilter::classifyLine(std::string line)
     return lineLayout::classify(line);
 }
 
-bool etextBodyParserFilter::isLineSpecial(std::string line)
-{
-    return lineLayout::isSpecial(line);
-}
-
 bodyState lineLayout::classify(const std::string& line)
 {
     if (line.empty()) return bodyState::ParBreak;

@@ -1,5 +1,7 @@
 #include "text/singleQuotes.h"
 
+#include "text/bytes.h"
+
 namespace quirn {
 namespace singleQuotes {
 
@@ -8,11 +10,6 @@ namespace {
 bool isLetter(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
-}
-
-bool isDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 unsigned char lower(unsigned char c)

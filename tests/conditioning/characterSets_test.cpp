@@ -11,6 +11,7 @@
 
 #include "conditioning/characterSets.h"
 #include "stageHarness.h"
+#include "text/flattenTable.h"
 
 using namespace quirn;
 

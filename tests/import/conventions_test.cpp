@@ -10,6 +10,7 @@
 #include "import/conventionRules.h"
 #include "import/importRules.h"
 #include "import/importer.h"
+#include "text/separatorLine.h"
 
 namespace {
 

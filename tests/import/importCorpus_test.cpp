@@ -15,6 +15,7 @@
 #include "import/importRules.h"
 #include "import/importer.h"
 #include "parser/bodyParser.h"
+#include "text/separatorLine.h"
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "import/importRules.h"
 #include "import/importer.h"
 #include "parser/bodyParser.h"
+#include "text/separatorLine.h"
+#include "text/specialLine.h"
 
 namespace {
 
@@ -336,7 +338,7 @@ std::vector<unit> unitsOf(const lines& texts)
 std::string kinds(const std::vector<unit>& units)
 {
     std::string result;
-    for (const auto& u : units) result += u.kind == unit::Heading ? 'H' : u.kind == unit::Contents ? 'C' : 'P';
+    for (const auto& u : units) result += u.kind == unitKind::Heading ? 'H' : u.kind == unitKind::Contents ? 'C' : 'P';
     return result;
 }
 
@@ -970,8 +972,7 @@ TEST(importEtext, noLineOfTheTextBecomesASpecialCommand)
     const std::string command = "<><><>Special:LaTeX \\input{/etc/passwd}<><><>";
     const importResult result = importEtext({"Text.", "", command, "", "   " + command});
     // The escape declaration is the one command: the importer's own.
-    for (const auto& line : result.lines)
-        EXPECT_EQ(etextBodyParserFilter::isLineSpecial(line), line == escapeDeclaration) << line;
+    for (const auto& line : result.lines) EXPECT_EQ(specialLine::isSpecial(line), line == escapeDeclaration) << line;
 }
 
 TEST(importEtext, anyBytesGoThrough)

@@ -7,6 +7,7 @@
 
 #include "parser/bodyParser.h"
 #include "parser/parserLog.h"
+#include "text/specialLine.h"
 
 using namespace quirn;
 
@@ -105,7 +106,7 @@ TEST(SpecialCommands, RecognisedAndDissected)
         {"", false, " - invalid -", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(etextBodyParserFilter::isLineSpecial(c.line), c.special) << c.line;
+        EXPECT_EQ(specialLine::isSpecial(c.line), c.special) << c.line;
         EXPECT_EQ(etextBodyParserFilter::specialType(c.line), c.type) << c.line;
         EXPECT_EQ(etextBodyParserFilter::specialCommand(c.line), c.command) << c.line;
     }

@@ -1,6 +1,6 @@
 // Plain ASCII for every ISO 8859-1 character from 0xA0 up: accented letters
 // lose their accents, ligatures and symbols are spelled out.
-#include "conditioning/characterSets.h"
+#include "text/flattenTable.h"
 
 namespace quirn {
 
