@@ -133,21 +133,56 @@ int headingNumberValue(const std::string& numberLine)
 
 const std::string noteOpening = "\\footnote{";
 
-// Where the group that opens just before FROM closes: the index after its
-// brace, or the text's end with DEPTH groups still open.
-std::size_t groupEnd(const std::string& text, std::size_t from, int& depth)
+// What a walk over the braces of quoted LaTeX found.
+struct braceWalk {
+    // Where the walk stopped.
+    std::size_t end = 0;
+    // The groups open there.
+    long open = 0;
+    // The closing braces met while no group was open.
+    long unopened = 0;
+};
+
+// The one walk over the braces of quoted LaTeX. A backslash takes the
+// character after it as its own, so "\{", "\}" and "\\" open and close
+// nothing. From FROM inside OPEN groups it steps over them, to just after
+// the brace that closes the last or to the text's end; with none open it
+// reads to the end. KEPT, when given, receives what the walk passes but the
+// closing braces that close nothing and a backslash at the end, which would
+// take a brace put after it for its own.
+braceWalk walkBraces(const std::string& text, std::size_t from, long open, std::string* kept = nullptr)
 {
-    depth = 1;
+    braceWalk walk;
+    walk.open = open;
+    const bool overGroup = open > 0;
     std::size_t i = from;
-    for (; i < text.size() && depth > 0; ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            ++i;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\\') {
+            if (i + 1 == text.size()) {
+                ++i;
+                break;
+            }
+            if (kept != nullptr) kept->append(text, i, 2);
+            i += 2;
             continue;
         }
-        if (text[i] == '{') ++depth;
-        if (text[i] == '}') --depth;
+        ++i;
+        if (c == '}') {
+            if (walk.open == 0) {
+                ++walk.unopened;
+                continue;
+            }
+            --walk.open;
+            if (kept != nullptr) *kept += c;
+            if (overGroup && walk.open == 0) break;
+            continue;
+        }
+        if (c == '{') ++walk.open;
+        if (kept != nullptr) *kept += c;
     }
-    return i;
+    walk.end = i;
+    return walk;
 }
 
 // TEXT without its "\\footnote{...}" groups.
@@ -160,8 +195,7 @@ std::string notesTakenOut(const std::string& text)
             result += text[i++];
             continue;
         }
-        int depth = 0;
-        i = groupEnd(text, i + noteOpening.size(), depth);
+        i = walkBraces(text, i + noteOpening.size(), 1).end;
     }
     return result;
 }
@@ -175,55 +209,24 @@ std::string withoutNotes(const std::string& text)
     const std::string taken = notesTakenOut(text);
     std::string result;
     result.reserve(taken.size());
-    long depth = 0;
-    for (std::size_t i = 0; i < taken.size(); ++i) {
-        if (taken[i] == '\\') {
-            // A backslash at the end would take the closing brace for its own.
-            if (i + 1 == taken.size()) break;
-            result += taken[i];
-            result += taken[++i];
-            continue;
-        }
-        if (taken[i] == '{') ++depth;
-        if (taken[i] == '}') {
-            if (depth == 0) continue;
-            --depth;
-        }
-        result += taken[i];
-    }
-    result.append(static_cast<std::size_t>(depth), '}');
+    const braceWalk walk = walkBraces(taken, 0, 0, &result);
+    result.append(static_cast<std::size_t>(walk.open), '}');
     return result;
 }
 
 // How many more braces of quoted LaTeX open than close.
 long braceDepth(const std::string& text)
 {
-    long depth = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            ++i;
-            continue;
-        }
-        if (text[i] == '{') ++depth;
-        if (text[i] == '}') --depth;
-    }
-    return depth;
+    const braceWalk walk = walkBraces(text, 0, 0);
+    return walk.open - walk.unopened;
 }
 
 // Whether every brace of quoted LaTeX is closed, and none closes more than
 // was opened.
 bool bracesPair(const std::string& text)
 {
-    long depth = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            ++i;
-            continue;
-        }
-        if (text[i] == '{') ++depth;
-        if (text[i] == '}' && --depth < 0) return false;
-    }
-    return depth == 0;
+    const braceWalk walk = walkBraces(text, 0, 0);
+    return walk.open == 0 && walk.unopened == 0;
 }
 
 // The notes of a quoted line, in order, each with its "\\footnote{" and
@@ -234,10 +237,10 @@ std::string notesOf(const std::string& text)
     std::size_t i = 0;
     while ((i = text.find(noteOpening, i)) != std::string::npos) {
         const std::size_t start = i;
-        int depth = 0;
-        i = groupEnd(text, i + noteOpening.size(), depth);
+        const braceWalk walk = walkBraces(text, i + noteOpening.size(), 1);
+        i = walk.end;
         notes.append(text, start, i - start);
-        if (depth > 0) notes.append(static_cast<std::size_t>(depth), '}');
+        notes.append(static_cast<std::size_t>(walk.open), '}');
     }
     return notes;
 }
@@ -613,7 +616,7 @@ void LaTeXGenerationFilter::writeHeldHeading()
     holdingHeading = false;
     const bool noted = !numberNotes.empty() ||
                        std::any_of(heldHeading.begin(), heldHeading.end(),
-                                   [](const std::string& l) { return l.find("\\footnote{") != std::string::npos; });
+                                   [](const std::string& l) { return l.find(noteOpening) != std::string::npos; });
     if (noted && !heldHeading.empty()) {
         std::string& opening = heldHeading.front();
         if (opening == "\\chapter{}") {
