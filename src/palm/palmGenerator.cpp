@@ -69,29 +69,15 @@ void PalmGenerationFilter::put(std::string line)
 
     case bodyState::Title:
         switch (flag) {
-        case tagFlag::Begin:
-            title.clear();
-            titlePlain.clear();
-            collectingTitle = true;
-            break;
-        case tagFlag::Body: {
-            const std::string& converted = quoteText(unindented(text));
-            if (inFootnote)
-                appendCollected(footnoteText, converted);
-            else
-                addTitleLine(converted, plainLine);
+        case tagFlag::Begin: title.clear(); break;
+        case tagFlag::Body:
+            collectHeading(title, quoteText(unindented(text)));
             titleSeen = true;
             break;
-        }
-        case tagFlag::End:
-            collectingTitle = false;
-            authorDue = true;
-            break;
+        case tagFlag::End: authorDue = true; break;
         case tagFlag::Void:
             titleSeen = false;
             title.clear();
-            titlePlain.clear();
-            collectingTitle = false;
             authorDue = true;
             break;
         }
@@ -206,37 +192,49 @@ bool PalmGenerationFilter::isReadOnly(const std::string& line)
     return true;
 }
 
-// A line of the title, and the same line without its notes' references.
-// The blank that joins the title's lines joins those of its plain form alike.
-void PalmGenerationFilter::addTitleLine(const std::string& converted, const std::string& plain)
+// The title as the value of the document's TITLE attribute: without the
+// references of notes made in it, whose own quotes would end the value.
+std::string PalmGenerationFilter::titleValue(const std::string& title)
 {
-    if (!title.empty()) {
-        title += ' ';
-        titlePlain += ' ';
+    // A reference reads \Q="bN"\q="#fN"[N]\q; text's own backslashes are
+    // doubled, so a reference starts after an even run of them.
+    auto referenceEnd = [&title](std::size_t at) -> std::size_t {
+        auto literal = [&title, &at](const char* text) {
+            const std::size_t length = std::char_traits<char>::length(text);
+            if (title.compare(at, length, text) != 0) return false;
+            at += length;
+            return true;
+        };
+        auto digits = [&title, &at]() {
+            const std::size_t first = at;
+            while (at < title.size() && title[at] >= '0' && title[at] <= '9') at++;
+            return at > first;
+        };
+        if (literal("\\Q=\"b") && digits() && literal("\"\\q=\"#f") && digits() && literal("\"[") && digits() &&
+            literal("]\\q"))
+            return at;
+        return std::string::npos;
+    };
+    std::string value;
+    std::size_t backslashes = 0;
+    for (std::size_t i = 0; i < title.size();) {
+        if (title[i] == '\\' && backslashes % 2 == 0) {
+            const std::size_t end = referenceEnd(i);
+            if (end != std::string::npos) {
+                i = end;
+                continue;
+            }
+        }
+        backslashes = title[i] == '\\' ? backslashes + 1 : 0;
+        value += title[i++];
     }
-    title += converted;
-    titlePlain += plain;
-}
-
-// The line the quoting holds without the references of the notes made in
-// it, as the title's plain form takes it.
-std::string PalmGenerationFilter::withoutReferences(const std::string& line) const
-{
-    std::string plain;
-    std::size_t from = 0;
-    for (const auto& [begin, end] : titleReferences) {
-        if (end > line.size()) break;
-        plain.append(line, from, begin - from);
-        from = end;
-    }
-    plain.append(line, from, std::string::npos);
-    return plain;
+    return value;
 }
 
 void PalmGenerationFilter::titleBlock()
 {
     if (titleSeen) {
-        emit("\\vTITLE=\"" + titlePlain + "\"\\v");
+        emit("\\vTITLE=\"" + titleValue(title) + "\"\\v");
         emit("\\c\\b" + title + "\\b");
         emit("\\c");
     }
@@ -372,7 +370,7 @@ void PalmGenerationFilter::appendToPassage(bodyState kind, std::string line)
 {
     switch (kind) {
     case bodyState::Title:
-        addTitleLine(line, applySubstitutions(substitutions, plainLine, *this, log));
+        appendCollected(title, line);
         titleSeen = true;
         break;
     case bodyState::Author: appendCollected(author, line); break;
@@ -426,10 +424,7 @@ void PalmGenerationFilter::closeOpenGroups(bodyState kind)
     long long opened = 0;
     if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
     switch (kind) {
-    case bodyState::Title:
-        title += "\\i";
-        titlePlain += "\\i";
-        break;
+    case bodyState::Title: title += "\\i"; break;
     case bodyState::Author: author += "\\i"; break;
     case bodyState::ChapNum: chapterNumber += "\\i"; break;
     case bodyState::ChapName: chapterName += "\\i"; break;

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "parser/taggedLine.h"
@@ -57,8 +56,7 @@ private:
     void writeAlignedLine(const std::string& prefix, const std::string& converted);
     void specialCommandLine(const std::string& text);
     void titleBlock();
-    void addTitleLine(const std::string& converted, const std::string& plain);
-    std::string withoutReferences(const std::string& line) const;
+    static std::string titleValue(const std::string& title);
     void chapterHeading();
     void endText();
     void finishOpenSections();
@@ -73,8 +71,7 @@ private:
     void quotePlain(std::string_view text, std::size_t i, std::size_t end, std::string& result);
     // Footnote mechanics of quotePalmString; RESULT is the line's output so far.
     void openFootnote(std::string& result);
-    // LINECOMPLETE: nothing more is added to the line the note closes in.
-    void closeFootnote(std::string& result, bool italicOpen, bool lineComplete = true);
+    void closeFootnote(std::string& result, bool italicOpen);
     // What the end of a passage or heading of kind KIND must close.
     void closeOpenGroups(bodyState kind);
     void appendToPassage(bodyState kind, std::string line);
@@ -100,16 +97,6 @@ private:
     bool passageOpened = false;
     bool inTable = false;
     std::string title;
-    // The title as the value of the document's TITLE attribute: its text
-    // without the references of the notes made in it, whose own quotes
-    // would end the value. Kept as the title is collected.
-    std::string titlePlain;
-    bool collectingTitle = false;
-    // Where the references of notes made in the title stand in the line
-    // being quoted, the part held back while a note is open included.
-    std::vector<std::pair<std::size_t, std::size_t>> titleReferences;
-    // The title's line last quoted or closed, without those references.
-    std::string plainLine;
     std::string author;
     std::string chapterNumber;
     std::string chapterName;

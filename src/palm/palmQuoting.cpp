@@ -146,9 +146,6 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
     std::string& result = quoted;
     const std::size_t length = text.size();
     result.clear();
-    // References kept from an earlier line belong to the line a note still
-    // holds back; otherwise they were another line's.
-    if (!inFootnote) titleReferences.clear();
     // Italics that the end of the passage before closed open again; a table
     // has none, and leaves them for the next passage.
     if (reopenItalic && !inTable) {
@@ -189,8 +186,7 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
                 break;
             case inlineKind::NoteClose:
                 if (token.depth == 1) {
-                    // The line goes on: a title's plain form of it is made at its end.
-                    closeFootnote(result, token.noteItalicOpen, false);
+                    closeFootnote(result, token.noteItalicOpen);
                     referenceEnd = result.size();
                 } else
                     result += ']';
@@ -224,14 +220,7 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
         if (scanned == length) break;
         scanned = scanner.scanPart(text, scanned, tokens, tokensPerPart);
     }
-    // A line of the title keeps its plain form beside it; one that ends in
-    // a note is the note's, and has none.
-    const bool titleLine = collectingTitle && !inFootnote;
-    if (titleLine) plainLine = withoutReferences(result);
-    if (!substitutions.empty()) {
-        result = applySubstitutions(substitutions, std::move(result), *this, log);
-        if (titleLine) plainLine = applySubstitutions(substitutions, std::move(plainLine), *this, log);
-    }
+    if (!substitutions.empty()) result = applySubstitutions(substitutions, std::move(result), *this, log);
     return result;
 }
 
@@ -241,9 +230,7 @@ void PalmGenerationFilter::openFootnote(std::string& result)
 {
     footnoteCount++;
     const std::string n = std::to_string(footnoteCount);
-    const std::size_t referenceAt = result.size();
     result += "\\Q=\"b" + n + "\"\\q=\"#f" + n + "\"[" + n + "]\\q";
-    if (collectingTitle) titleReferences.emplace_back(referenceAt, result.size());
     savedLine = std::move(result);
     inFootnote = true;
     result.clear();
@@ -252,7 +239,7 @@ void PalmGenerationFilter::openFootnote(std::string& result)
     emit("\\p\\Q=\"f" + n + "\"");
 }
 
-void PalmGenerationFilter::closeFootnote(std::string& result, bool italicOpen, bool lineComplete)
+void PalmGenerationFilter::closeFootnote(std::string& result, bool italicOpen)
 {
     const std::string n = std::to_string(footnoteCount);
     if (!result.empty()) {
@@ -271,8 +258,6 @@ void PalmGenerationFilter::closeFootnote(std::string& result, bool italicOpen, b
     inFootnote = false;
     result = std::move(savedLine);
     savedLine.clear();
-    // The end of the title may close the note, and the line with it.
-    if (collectingTitle && lineComplete) plainLine = withoutReferences(result);
 }
 
 bool PalmGenerationFilter::isSubstitution(const std::string& line)
