@@ -27,22 +27,15 @@ const char* const chapterRule = "<hr width=\"25%\" size=2 noshade>\n";
 
 void HTMLGenerationSink::put(std::string taggedLine)
 {
-    if (taggedLine.size() < 2) notHandled(taggedLine.empty() ? '\0' : taggedLine[0], tagFlag::Body);
-    const char tag = taggedLine[0];
-    const tagFlag flag = static_cast<tagFlag>(taggedLine[1]);
     std::string& text = taggedLine;
-    removeTag(text);
+    const auto [tag, state, flag] = writer.untag(text);
 
-    switch (stateOfTag(tag)) {
+    switch (state) {
     case bodyState::BeginText: baseFile(); break;
     case bodyState::Declarations:
         if (flag == tagFlag::Body) {
             QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
-            // The text's own declaration is read, not written.
-            if (specialLine::isEscapeDeclaration(text))
-                scanner.setEscapes(true);
-            else
-                headCommands.push_back(etextBodyParserFilter::specialCommand(text));
+            if (!writer.readsSpecial(text)) headCommands.push_back(etextBodyParserFilter::specialCommand(text));
         }
         break;
     case bodyState::Title:
@@ -108,7 +101,7 @@ void HTMLGenerationSink::put(std::string taggedLine)
         }
         break;
     case bodyState::EndText: endOfText(); break;
-    default: notHandled(tag, flag);
+    default: writer.notHandled(tag, flag);
     }
     // Moved on where it was written; otherwise its room serves a later line.
     giveBackRoom(room, taggedLine);
@@ -117,14 +110,8 @@ void HTMLGenerationSink::put(std::string taggedLine)
 std::string HTMLGenerationSink::shownText(const std::string& text) const
 {
     std::string shown = pruneIndent(text);
-    scanner.dropEscapes(shown);
+    writer.scanner.dropEscapes(shown);
     return quoteHTMLString(shown);
-}
-
-void HTMLGenerationSink::notHandled(char tag, tagFlag flag) const
-{
-    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) +
-                            " not handled in HTMLGenerationSink ***");
 }
 
 void HTMLGenerationSink::writeBaseOpening()

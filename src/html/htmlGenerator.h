@@ -15,7 +15,7 @@
 #include "pipeline/options.h"
 #include "pipeline/outputFile.h"
 #include "pipeline/textComponent.h"
-#include "text/inlineScanner.h"
+#include "text/taggedLineWriter.h"
 
 namespace quirn {
 
@@ -96,21 +96,14 @@ private:
     void createNavigationPanel(std::string& out, int previous, int next, bool asParagraph);
     void createNavButtons();
     void createNavButton(const std::string& name, const unsigned char* data, std::size_t length);
-    [[noreturn]] void notHandled(char tag, tagFlag flag) const;
 
     options opts;
     diagnostics& log;
     outputFiles& files;
-    // The one reading of the inline conventions, and what it carries from
-    // line to line.
-    inlineScanner scanner;
-    italicRun italics;
-    std::vector<inlineToken> tokens;
+    // The tag, the specials, the inline conventions and what they carry
+    // from line to line.
+    taggedLineWriter writer;
     bool inFootnote = false;  // note text goes to the notes file (document set)
-    // Italics and mathematics closed at the end of a passage while the text
-    // had them open; the next text line of a passage or heading reopens them.
-    bool reopenItalic = false;
-    bool reopenMath = false;
     bool titleSeen = false;
     bool authorSeen = false;
     std::string baseName;

@@ -75,8 +75,7 @@ public:
     // reported by the line that opened it.
     void italicOpened(const inlineToken& token)
     {
-        // A generator driven without a chain has no line to name.
-        italics.opened(token, scanner.rules(), stage.getSource() != nullptr ? stage.getSourceLineNumber() : 0);
+        italics.opened(token, scanner.rules(), stage.hasSource() ? stage.getSourceLineNumber() : 0);
     }
 
     // Where a passage or heading ends. Each closes what is open and says
