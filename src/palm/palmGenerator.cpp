@@ -52,12 +52,8 @@ std::string_view PalmGenerationFilter::unindented(const std::string& s)
 
 void PalmGenerationFilter::put(std::string line)
 {
-    QUIRN_ASSERT(line.size()>=2);
-    const char tag = line[0];
-    const tagFlag flag = static_cast<tagFlag>(line[1]);
-    removeTag(line);
     std::string text = std::move(line);
-    const bodyState kind = stateOfTag(tag);
+    const auto [tag, kind, flag] = writer.untag(text);
     if (flag == tagFlag::End) closeOpenGroups(kind);
 
     switch (kind) {
@@ -118,12 +114,12 @@ void PalmGenerationFilter::put(std::string line)
     case bodyState::Table:
         if (flag == tagFlag::Begin) {
             inTable = true;
-            scanner.setRules(palmTableInlineRules(opts.frenchPunctuation));
+            writer.scanner.setRules(palmTableInlineRules(opts.frenchPunctuation));
         }
         generateAlignedParagraph(bodyState::Table, passagePrefix(bodyState::Table), flag, text);
         if (flag == tagFlag::End) {
             inTable = false;
-            scanner.setRules(palmInlineRules(opts.frenchPunctuation));
+            writer.scanner.setRules(palmInlineRules(opts.frenchPunctuation));
         }
         break;
 
@@ -157,7 +153,7 @@ void PalmGenerationFilter::put(std::string line)
 
     case bodyState::EndText: endText(); break;
 
-    default: notHandled(tag, flag);
+    default: writer.notHandled(tag, flag);
     }
 
     // Only handled kinds get here.
@@ -171,25 +167,12 @@ void PalmGenerationFilter::put(std::string line)
     giveBackRoom(room, text);
 }
 
-void PalmGenerationFilter::notHandled(char tag, tagFlag flag)
-{
-    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) +
-                            " not handled in PalmGenerationFilter ***");
-}
-
 // A special command for this format: a Substitute is recorded, any other
 // command is written as it stands.
 void PalmGenerationFilter::specialCommandLine(const std::string& text)
 {
     QUIRN_ASSERT(etextBodyParserFilter::isLineSpecial(text));
-    if (!isReadOnly(text)) emit(etextBodyParserFilter::specialCommand(text));
-}
-
-bool PalmGenerationFilter::isReadOnly(const std::string& line)
-{
-    if (!specialLine::isEscapeDeclaration(line)) return isSubstitution(line);
-    scanner.setEscapes(true);
-    return true;
+    if (!writer.readsSpecial(text)) emit(etextBodyParserFilter::specialCommand(text));
 }
 
 // The title as the value of the document's TITLE attribute: without the
@@ -273,13 +256,13 @@ void PalmGenerationFilter::generateFilledParagraph(bodyState, const std::string&
     switch (flag) {
     case tagFlag::Begin:
         emit("");
-        scanner.resetQuotes();
+        writer.scanner.resetQuotes();
         paragraph.clear();
         break;
     case tagFlag::Body:
         if (lineLayout::isSpecial(text)) {
             // Glued on as it stands: the command is the author's own markup.
-            if (!isReadOnly(text)) paragraph += etextBodyParserFilter::specialCommand(text);
+            if (!writer.readsSpecial(text)) paragraph += etextBodyParserFilter::specialCommand(text);
         } else {
             fillParagraph(prefix, quoteText(unindented(text)));
         }
@@ -323,12 +306,12 @@ void PalmGenerationFilter::generateAlignedParagraph(bodyState state, const std::
     switch (flag) {
     case tagFlag::Begin:
         emit("");
-        scanner.resetQuotes();
+        writer.scanner.resetQuotes();
         alignedLineCount = 0;
         break;
     case tagFlag::Body:
         if (lineLayout::isSpecial(text)) {
-            if (isReadOnly(text)) break;
+            if (writer.readsSpecial(text)) break;
             emit((alignedLineCount == 0 ? prefix : std::string()) + etextBodyParserFilter::specialCommand(text));
             alignedLineCount++;
         } else if (state == bodyState::Table) {
@@ -410,19 +393,13 @@ void PalmGenerationFilter::closeOpenGroups(bodyState kind)
     default: return;
     }
     if (inFootnote) {
-        issueMessage("Footnote not closed at end of passage.", log);
+        const taggedLineWriter::openNotes open = writer.closeNotes();
         // Notes within the note were written as brackets, and close so.
-        std::string line(static_cast<std::size_t>(std::max(scanner.noteDepth() - 1, 0)), ']');
-        const bool noteItalic = scanner.italic();
-        scanner.closeNotes();
-        closeFootnote(line, noteItalic);
-        appendToPassage(kind, applySubstitutions(substitutions, std::move(line), *this, log));
+        std::string line(static_cast<std::size_t>(std::max(open.depth - 1, 0)), ']');
+        closeFootnote(line, open.italic);
+        appendToPassage(kind, writer.substituted(std::move(line)));
     }
-    if (!scanner.italic()) return;
-    scanner.setItalic(false);
-    reopenItalic = true;
-    long long opened = 0;
-    if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
+    if (!writer.closeItalic()) return;
     switch (kind) {
     case bodyState::Title: title += "\\i"; break;
     case bodyState::Author: author += "\\i"; break;
@@ -439,13 +416,10 @@ void PalmGenerationFilter::endText()
     if (inFootnote) {
         // Closed as its bracket would close it, so that the text before the
         // bracket and the notes reach the output.
-        issueMessage("Unclosed footnote at end of text.", log);
-        const bool noteItalic = scanner.italic();
-        scanner.closeNotes();
+        const taggedLineWriter::openNotes open = writer.closeNotes("Unclosed footnote at end of text.");
         std::string line;
-        closeFootnote(line, noteItalic);
-        appendToPassage(blockOpen ? openBlock : bodyState::BeginText,
-                        applySubstitutions(substitutions, std::move(line), *this, log));
+        closeFootnote(line, open.italic);
+        appendToPassage(blockOpen ? openBlock : bodyState::BeginText, writer.substituted(std::move(line)));
     }
     finishOpenSections();
 
