@@ -24,7 +24,7 @@ namespace quirn {
 class taggedLineWriter {
 public:
     // Writes the substitution texts in the form the format's output has.
-    using encoder = void (*)(std::string& out, const std::string& text);
+    using encoder = void (*)(std::string& out, std::string_view text);
 
     // STAGE is the generator that holds the writer: messages name its line.
     // FORMAT names it in the message of a faulty Substitute special; a
