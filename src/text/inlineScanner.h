@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quirn {
@@ -194,6 +195,11 @@ public:
             between();
             scanned = scanner.scanPart(line, scanned, tokens, tokensPerPart);
         }
+    }
+    template <class Token>
+    void forEach(inlineScanner& scanner, Token&& token)
+    {
+        forEach(scanner, std::forward<Token>(token), [] {});
     }
 
 private:

@@ -68,7 +68,7 @@ public:
     template <class Token>
     void forEachToken(Token&& token)
     {
-        parts.forEach(scanner, std::forward<Token>(token), [] {});
+        parts.forEach(scanner, std::forward<Token>(token));
     }
 
     // Italics opened by TOKEN: a run still open at a passage end is
