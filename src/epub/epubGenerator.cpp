@@ -58,35 +58,7 @@ void EPUBGenerationSink::put(std::string taggedLine)
         }
         break;
     case bodyState::Title:
-        noteHome = frontFile;
-        if (flag == tagFlag::Void) {
-            titleSeen = false;
-        } else if (flag == tagFlag::Body) {
-            if (lineLayout::isSpecial(text)) {
-                handleSpecial(text, titleMarkup);
-            } else {
-                headingLine(pruneIndent(text), titleMarkup, titlePlain, " ");
-                titleSeen = true;
-            }
-        } else if (flag == tagFlag::End) {
-            containOpenGroups(titleMarkup, "Footnote not closed at end of passage.");
-        }
-        break;
-    case bodyState::Author:
-        noteHome = frontFile;
-        if (flag == tagFlag::Body) {
-            if (lineLayout::isSpecial(text))
-                handleSpecial(text, authorMarkup);
-            else
-                headingLine(pruneIndent(text), authorMarkup, authorPlain, " ");
-        } else if (flag == tagFlag::End) {
-            containOpenGroups(authorMarkup, "Footnote not closed at end of passage.");
-            authorSeen = true;
-            writeTitlePage();
-        } else if (flag == tagFlag::Void) {
-            writeTitlePage();
-        }
-        break;
+    case bodyState::Author: frontMatterLine(state, flag, text); break;
     case bodyState::Text:
     case bodyState::Blockquote:
     case bodyState::RagRight:
@@ -107,6 +79,52 @@ void EPUBGenerationSink::put(std::string taggedLine)
         }
         break;
     case bodyState::ChapNum:
+    case bodyState::ChapName: chapterHeadingLine(state, flag, text); break;
+    case bodyState::EndText: finishBook(); break;
+    default: writer.notHandled(tag, flag);
+    }
+    // What the line says has been written or copied: its room serves a later one.
+    giveBackRoom(room, taggedLine);
+}
+
+// The title and author, for the title page; the chapter headings, each
+// heading the document of its chapter.
+void EPUBGenerationSink::frontMatterLine(bodyState state, tagFlag flag, const std::string& text)
+{
+    if (state == bodyState::Title) {
+        noteHome = frontFile;
+        if (flag == tagFlag::Void) {
+            titleSeen = false;
+        } else if (flag == tagFlag::Body) {
+            if (lineLayout::isSpecial(text)) {
+                handleSpecial(text, titleMarkup);
+            } else {
+                headingLine(pruneIndent(text), titleMarkup, titlePlain, " ");
+                titleSeen = true;
+            }
+        } else if (flag == tagFlag::End) {
+            containOpenGroups(titleMarkup, "Footnote not closed at end of passage.");
+        }
+        return;
+    }
+    noteHome = frontFile;
+    if (flag == tagFlag::Body) {
+        if (lineLayout::isSpecial(text))
+            handleSpecial(text, authorMarkup);
+        else
+            headingLine(pruneIndent(text), authorMarkup, authorPlain, " ");
+    } else if (flag == tagFlag::End) {
+        containOpenGroups(authorMarkup, "Footnote not closed at end of passage.");
+        authorSeen = true;
+        writeTitlePage();
+    } else if (flag == tagFlag::Void) {
+        writeTitlePage();
+    }
+}
+
+void EPUBGenerationSink::chapterHeadingLine(bodyState state, tagFlag flag, const std::string& text)
+{
+    if (state == bodyState::ChapNum) {
         if (flag == tagFlag::Begin || flag == tagFlag::Void) {
             if (passage != passageKind::None) passageEnd();
             headingMarkup.clear();
@@ -122,26 +140,20 @@ void EPUBGenerationSink::put(std::string taggedLine)
         } else if (flag == tagFlag::End) {
             containOpenGroups(headingMarkup, "Footnote not closed at end of passage.");
         }
-        break;
-    case bodyState::ChapName:
-        if (flag == tagFlag::Body) {
-            if (lineLayout::isSpecial(text)) {
-                handleSpecial(text, headingMarkup);
-            } else {
-                headingLine(pruneIndent(text), headingMarkup, namePlain, "<br/>\n");
-            }
-        } else if (flag == tagFlag::End) {
-            containOpenGroups(headingMarkup, "Footnote not closed at end of passage.");
-            chapterBreak();
-        } else if (flag == tagFlag::Void) {
-            chapterBreak();
-        }
-        break;
-    case bodyState::EndText: finishBook(); break;
-    default: writer.notHandled(tag, flag);
+        return;
     }
-    // What the line says has been written or copied: its room serves a later one.
-    giveBackRoom(room, taggedLine);
+    if (flag == tagFlag::Body) {
+        if (lineLayout::isSpecial(text)) {
+            handleSpecial(text, headingMarkup);
+        } else {
+            headingLine(pruneIndent(text), headingMarkup, namePlain, "<br/>\n");
+        }
+    } else if (flag == tagFlag::End) {
+        containOpenGroups(headingMarkup, "Footnote not closed at end of passage.");
+        chapterBreak();
+    } else if (flag == tagFlag::Void) {
+        chapterBreak();
+    }
 }
 
 void EPUBGenerationSink::eof()

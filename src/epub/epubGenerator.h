@@ -60,6 +60,8 @@ private:
     void writeTitlePage();
     void chapterBreak();
 
+    void frontMatterLine(bodyState state, tagFlag flag, const std::string& text);
+    void chapterHeadingLine(bodyState state, tagFlag flag, const std::string& text);
     void passageBegin(passageKind kind);
     void passageLine(const std::string& text);
     void passageEnd();

@@ -39,6 +39,25 @@ void HTMLGenerationSink::put(std::string taggedLine)
         }
         break;
     case bodyState::Title:
+    case bodyState::Author: frontMatter(state, flag, text); break;
+    case bodyState::Text: generateAlignedParagraph("justify", flag, std::move(text), ""); break;
+    case bodyState::Blockquote: generateAlignedParagraph("quote", flag, std::move(text), ""); break;
+    case bodyState::RagRight: generateAlignedParagraph("left", flag, std::move(text), "<br>"); break;
+    case bodyState::RagLeft: generateAlignedParagraph("right", flag, std::move(text), "<br>"); break;
+    case bodyState::Table: generateAlignedParagraph("table", flag, std::move(text), ""); break;
+    case bodyState::Centred: generateAlignedParagraph("center", flag, std::move(text), "<br>"); break;
+    case bodyState::ChapNum:
+    case bodyState::ChapName: headingLine(state, flag, text); break;
+    case bodyState::EndText: endOfText(); break;
+    default: writer.notHandled(tag, flag);
+    }
+    // Moved on where it was written; otherwise its room serves a later line.
+    giveBackRoom(room, taggedLine);
+}
+
+void HTMLGenerationSink::frontMatter(bodyState state, tagFlag flag, const std::string& text)
+{
+    if (state == bodyState::Title) {
         if (flag == tagFlag::Void) {
             titleSeen = false;
             title.clear();
@@ -53,30 +72,27 @@ void HTMLGenerationSink::put(std::string taggedLine)
             title += shownText(text);
             titleSeen = true;
         }
-        break;
-    case bodyState::Author:
-        if (flag == tagFlag::Begin) {
-            author.clear();
-            authorText.clear();
-        } else if (flag == tagFlag::Body) {
-            if (!author.empty()) author += ' ';
-            if (!authorText.empty()) authorText += ' ';
-            authorText += pruneIndent(text);
-            author += shownText(text);
-        } else if (flag == tagFlag::End) {
-            authorSeen = true;
-            writeBaseOpening();
-        } else if (flag == tagFlag::Void) {
-            writeBaseOpening();
-        }
-        break;
-    case bodyState::Text: generateAlignedParagraph("justify", flag, std::move(text), ""); break;
-    case bodyState::Blockquote: generateAlignedParagraph("quote", flag, std::move(text), ""); break;
-    case bodyState::RagRight: generateAlignedParagraph("left", flag, std::move(text), "<br>"); break;
-    case bodyState::RagLeft: generateAlignedParagraph("right", flag, std::move(text), "<br>"); break;
-    case bodyState::Table: generateAlignedParagraph("table", flag, std::move(text), ""); break;
-    case bodyState::Centred: generateAlignedParagraph("center", flag, std::move(text), "<br>"); break;
-    case bodyState::ChapNum:
+        return;
+    }
+    if (flag == tagFlag::Begin) {
+        author.clear();
+        authorText.clear();
+    } else if (flag == tagFlag::Body) {
+        if (!author.empty()) author += ' ';
+        if (!authorText.empty()) authorText += ' ';
+        authorText += pruneIndent(text);
+        author += shownText(text);
+    } else if (flag == tagFlag::End) {
+        authorSeen = true;
+        writeBaseOpening();
+    } else if (flag == tagFlag::Void) {
+        writeBaseOpening();
+    }
+}
+
+void HTMLGenerationSink::headingLine(bodyState state, tagFlag flag, const std::string& text)
+{
+    if (state == bodyState::ChapNum) {
         if (flag == tagFlag::Void || flag == tagFlag::Begin) {
             chapterNumber.clear();
             chapterNumberText.clear();
@@ -84,27 +100,21 @@ void HTMLGenerationSink::put(std::string taggedLine)
             chapterNumberText += pruneIndent(text) + "\n";
             chapterNumber += shownText(text) + "\n";
         }
-        break;
-    case bodyState::ChapName:
-        if (flag == tagFlag::Begin) {
-            chapterName.clear();
-            chapterNameText.clear();
-        } else if (flag == tagFlag::Body) {
-            chapterNameText += pruneIndent(text) + "\n";
-            chapterName += shownText(text) + "\n";
-        } else if (flag == tagFlag::Void) {
-            chapterName.clear();
-            chapterNameText.clear();
-            chapterBreak();
-        } else if (flag == tagFlag::End) {
-            chapterBreak();
-        }
-        break;
-    case bodyState::EndText: endOfText(); break;
-    default: writer.notHandled(tag, flag);
+        return;
     }
-    // Moved on where it was written; otherwise its room serves a later line.
-    giveBackRoom(room, taggedLine);
+    if (flag == tagFlag::Begin) {
+        chapterName.clear();
+        chapterNameText.clear();
+    } else if (flag == tagFlag::Body) {
+        chapterNameText += pruneIndent(text) + "\n";
+        chapterName += shownText(text) + "\n";
+    } else if (flag == tagFlag::Void) {
+        chapterName.clear();
+        chapterNameText.clear();
+        chapterBreak();
+    } else if (flag == tagFlag::End) {
+        chapterBreak();
+    }
 }
 
 std::string HTMLGenerationSink::shownText(const std::string& text) const

@@ -78,6 +78,10 @@ private:
     // Notes set inline: in single-file mode, and within a note.
     void openInlineNote(std::string& result);
     void closeInlineNote(std::string& result);
+    // The title and author, and the chapter headings: gathered, to be
+    // written where the document needs them.
+    void frontMatter(bodyState state, tagFlag flag, const std::string& text);
+    void headingLine(bodyState state, tagFlag flag, const std::string& text);
     void flushBreak();
     void generateAlignedParagraph(const char* alignment, tagFlag flag, std::string text, const char* lineSuffix);
 

@@ -258,41 +258,8 @@ void LaTeXGenerationFilter::put(std::string line)
         }
         break;
     case bodyState::Title:
-        switch (flag) {
-        case tagFlag::Begin: openArgument(bodyState::Title, "\\title{"); break;
-        case tagFlag::Body: emitq(std::move(text)); break;
-        case tagFlag::End: closeArgument(); break;
-        case tagFlag::Void: titleSeen = false; break;
-        }
-        break;
-    case bodyState::Author:
-        switch (flag) {
-        case tagFlag::Begin: openArgument(bodyState::Author, "\\author{"); break;
-        case tagFlag::Body: emitq(std::move(text)); break;
-        case tagFlag::End:
-            closeArgument();
-            startDocument();
-            break;
-        case tagFlag::Void: startDocument(); break;
-        }
-        break;
-    case bodyState::Text:
-        switch (flag) {
-        case tagFlag::Begin:
-            closeOpenGroups();
-            emit(std::string());
-            writer.scanner.resetQuotes();
-            break;
-        case tagFlag::Body:
-            if (lineLayout::isSpecial(text))
-                handleSpecial(text);
-            else
-                emitq(std::move(text));
-            break;
-        case tagFlag::End: closeOpenGroups(); break;
-        case tagFlag::Void: break;
-        }
-        break;
+    case bodyState::Author: frontMatter(state, flag, text); break;
+    case bodyState::Text: textPassage(flag, text); break;
     case bodyState::Blockquote: generateAlignedParagraph("quote", flag, std::move(text), ""); break;
     case bodyState::RagRight: generateAlignedParagraph("flushleft", flag, std::move(text), "\\\\"); break;
     case bodyState::RagLeft: generateAlignedParagraph("flushright", flag, std::move(text), "\\\\"); break;
@@ -302,51 +269,97 @@ void LaTeXGenerationFilter::put(std::string line)
         if (flag == tagFlag::End) inTable = false;
         break;
     case bodyState::Centred: generateAlignedParagraph("center", flag, std::move(text), "\\\\"); break;
-    case bodyState::ChapNum:
-        // LaTeX numbers the chapters itself while the book's numbers are
-        // the plain count; otherwise the book's own number is the label.
-        if (flag == tagFlag::Begin || flag == tagFlag::Void) headingNumber.clear();
-        if (flag == tagFlag::Body) {
-            const std::string numberText =
-                lineLayout::isSpecial(text) ? std::string() : text.substr(leadingBlanks(text));
-            if (!numberText.empty()) headingNumber += (headingNumber.empty() ? "" : " ") + numberText;
-        }
-        break;
-    case bodyState::ChapName:
-        switch (flag) {
-        case tagFlag::Begin:
-            closeOpenGroups();
-            if (!contentsWritten) {
-                emit("\\tableofcontents");
-                contentsWritten = true;
-            }
-            holdingHeading = true;
-            startHeading(true);
-            break;
-        case tagFlag::Body: {
-            std::string quoted = quoteTextLine(std::move(text));
-            headingName += (headingName.empty() ? "" : " ") + quoted.substr(leadingBlanks(quoted));
-            write(std::move(quoted));
-            break;
-        }
-        case tagFlag::End:
-            closeArgument();
-            finishHeading();
-            break;
-        case tagFlag::Void:
-            closeOpenGroups();
-            holdingHeading = true;
-            startHeading(false);
-            if (argumentOpen) closeArgument();
-            finishHeading();
-            break;
-        }
-        break;
+    case bodyState::ChapNum: chapterNumberLine(flag, text); break;
+    case bodyState::ChapName: chapterNameLine(flag, text); break;
     case bodyState::EndText: finishDocument(); break;
     default: writer.notHandled(tag, flag);
     }
     // Moved on where it was written; otherwise its room serves a later line.
     giveBackRoom(room, text);
+}
+
+void LaTeXGenerationFilter::frontMatter(bodyState state, tagFlag flag, std::string& text)
+{
+    if (state == bodyState::Title) {
+        switch (flag) {
+        case tagFlag::Begin: openArgument(bodyState::Title, "\\title{"); break;
+        case tagFlag::Body: emitq(std::move(text)); break;
+        case tagFlag::End: closeArgument(); break;
+        case tagFlag::Void: titleSeen = false; break;
+        }
+        return;
+    }
+    switch (flag) {
+    case tagFlag::Begin: openArgument(bodyState::Author, "\\author{"); break;
+    case tagFlag::Body: emitq(std::move(text)); break;
+    case tagFlag::End:
+        closeArgument();
+        startDocument();
+        break;
+    case tagFlag::Void: startDocument(); break;
+    }
+}
+
+void LaTeXGenerationFilter::textPassage(tagFlag flag, std::string& text)
+{
+    switch (flag) {
+    case tagFlag::Begin:
+        closeOpenGroups();
+        emit(std::string());
+        writer.scanner.resetQuotes();
+        break;
+    case tagFlag::Body:
+        if (lineLayout::isSpecial(text))
+            handleSpecial(text);
+        else
+            emitq(std::move(text));
+        break;
+    case tagFlag::End: closeOpenGroups(); break;
+    case tagFlag::Void: break;
+    }
+}
+
+void LaTeXGenerationFilter::chapterNumberLine(tagFlag flag, const std::string& text)
+{
+    // LaTeX numbers the chapters itself while the book's numbers are
+    // the plain count; otherwise the book's own number is the label.
+    if (flag == tagFlag::Begin || flag == tagFlag::Void) headingNumber.clear();
+    if (flag == tagFlag::Body) {
+        const std::string numberText = lineLayout::isSpecial(text) ? std::string() : text.substr(leadingBlanks(text));
+        if (!numberText.empty()) headingNumber += (headingNumber.empty() ? "" : " ") + numberText;
+    }
+}
+
+void LaTeXGenerationFilter::chapterNameLine(tagFlag flag, std::string& text)
+{
+    switch (flag) {
+    case tagFlag::Begin:
+        closeOpenGroups();
+        if (!contentsWritten) {
+            emit("\\tableofcontents");
+            contentsWritten = true;
+        }
+        holdingHeading = true;
+        startHeading(true);
+        break;
+    case tagFlag::Body: {
+        std::string quoted = quoteTextLine(std::move(text));
+        headingName += (headingName.empty() ? "" : " ") + quoted.substr(leadingBlanks(quoted));
+        write(std::move(quoted));
+        break;
+    }
+    case tagFlag::End:
+        closeArgument();
+        finishHeading();
+        break;
+    case tagFlag::Void:
+        closeOpenGroups();
+        holdingHeading = true;
+        startHeading(false);
+        if (argumentOpen) closeArgument();
+        finishHeading();
+        break;
+    }
 }
 
 LaTeXGenerationFilter::LaTeXGenerationFilter(const options& settings, diagnostics& messages)

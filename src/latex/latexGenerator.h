@@ -62,6 +62,11 @@ private:
     // passage or heading ends, so that its closing markup is not caught
     // inside one of their groups.
     void closeOpenGroups();
+    // The lines of each kind that LaTeX writes in a way of its own.
+    void frontMatter(bodyState state, tagFlag flag, std::string& text);
+    void textPassage(tagFlag flag, std::string& text);
+    void chapterNumberLine(tagFlag flag, const std::string& text);
+    void chapterNameLine(tagFlag flag, std::string& text);
     void emitq(std::string text);
     void generateAlignedParagraph(const char* environment, tagFlag flag, std::string text, const char* lineSuffix);
     // Keeps the "\\" line break from reading a neighbour as part of itself: a

@@ -64,52 +64,13 @@ void PalmGenerationFilter::put(std::string line)
         break;
 
     case bodyState::Title:
-        switch (flag) {
-        case tagFlag::Begin: title.clear(); break;
-        case tagFlag::Body:
-            collectHeading(title, quoteText(unindented(text)));
-            titleSeen = true;
-            break;
-        case tagFlag::End: authorDue = true; break;
-        case tagFlag::Void:
-            titleSeen = false;
-            title.clear();
-            authorDue = true;
-            break;
-        }
-        break;
+    case bodyState::Author: frontMatter(kind, flag, text); break;
 
-    case bodyState::Author:
-        switch (flag) {
-        case tagFlag::Begin:
-            author.clear();
-            authorDue = false;
-            break;
-        case tagFlag::Body: collectHeading(author, quoteText(unindented(text))); break;
-        case tagFlag::End:
-            authorSeen = true;
-            titleBlock();
-            break;
-        case tagFlag::Void:
-            authorDue = false;
-            titleBlock();
-            break;
-        }
-        break;
-
-    case bodyState::Text: generateFilledParagraph(bodyState::Text, passagePrefix(bodyState::Text), flag, text); break;
-    case bodyState::Blockquote:
-        generateFilledParagraph(bodyState::Blockquote, passagePrefix(bodyState::Blockquote), flag, text);
-        break;
+    case bodyState::Text:
+    case bodyState::Blockquote: generateFilledParagraph(kind, passagePrefix(kind), flag, text); break;
     case bodyState::RagRight:
-        generateAlignedParagraph(bodyState::RagRight, passagePrefix(bodyState::RagRight), flag, text);
-        break;
     case bodyState::RagLeft:
-        generateAlignedParagraph(bodyState::RagLeft, passagePrefix(bodyState::RagLeft), flag, text);
-        break;
-    case bodyState::Centred:
-        generateAlignedParagraph(bodyState::Centred, passagePrefix(bodyState::Centred), flag, text);
-        break;
+    case bodyState::Centred: generateAlignedParagraph(kind, passagePrefix(kind), flag, text); break;
 
     case bodyState::Table:
         if (flag == tagFlag::Begin) {
@@ -124,32 +85,7 @@ void PalmGenerationFilter::put(std::string line)
         break;
 
     case bodyState::ChapNum:
-        switch (flag) {
-        case tagFlag::Begin: chapterNumber.clear(); break;
-        case tagFlag::Body: collectHeading(chapterNumber, quoteText(unindented(text))); break;
-        case tagFlag::End: chapterNameDue = true; break;
-        case tagFlag::Void:
-            chapterNumber.clear();
-            chapterNameDue = true;
-            break;
-        }
-        break;
-
-    case bodyState::ChapName:
-        switch (flag) {
-        case tagFlag::Begin:
-            chapterName.clear();
-            chapterNameDue = false;
-            break;
-        case tagFlag::Body: collectHeading(chapterName, quoteText(unindented(text))); break;
-        case tagFlag::End: chapterHeading(); break;
-        case tagFlag::Void:
-            chapterName.clear();
-            chapterNameDue = false;
-            chapterHeading();
-            break;
-        }
-        break;
+    case bodyState::ChapName: headingLine(kind, flag, text); break;
 
     case bodyState::EndText: endText(); break;
 
@@ -165,6 +101,72 @@ void PalmGenerationFilter::put(std::string line)
     }
     // Everything of the line has been written or copied: its room serves a later one.
     giveBackRoom(room, text);
+}
+
+// The title and author, and the chapter headings: collected, to be written
+// when their section ends.
+void PalmGenerationFilter::frontMatter(bodyState kind, tagFlag flag, const std::string& text)
+{
+    if (kind == bodyState::Title) {
+        switch (flag) {
+        case tagFlag::Begin: title.clear(); break;
+        case tagFlag::Body:
+            collectHeading(title, quoteText(unindented(text)));
+            titleSeen = true;
+            break;
+        case tagFlag::End: authorDue = true; break;
+        case tagFlag::Void:
+            titleSeen = false;
+            title.clear();
+            authorDue = true;
+            break;
+        }
+        return;
+    }
+    switch (flag) {
+    case tagFlag::Begin:
+        author.clear();
+        authorDue = false;
+        break;
+    case tagFlag::Body: collectHeading(author, quoteText(unindented(text))); break;
+    case tagFlag::End:
+        authorSeen = true;
+        titleBlock();
+        break;
+    case tagFlag::Void:
+        authorDue = false;
+        titleBlock();
+        break;
+    }
+}
+
+void PalmGenerationFilter::headingLine(bodyState kind, tagFlag flag, const std::string& text)
+{
+    if (kind == bodyState::ChapNum) {
+        switch (flag) {
+        case tagFlag::Begin: chapterNumber.clear(); break;
+        case tagFlag::Body: collectHeading(chapterNumber, quoteText(unindented(text))); break;
+        case tagFlag::End: chapterNameDue = true; break;
+        case tagFlag::Void:
+            chapterNumber.clear();
+            chapterNameDue = true;
+            break;
+        }
+        return;
+    }
+    switch (flag) {
+    case tagFlag::Begin:
+        chapterName.clear();
+        chapterNameDue = false;
+        break;
+    case tagFlag::Body: collectHeading(chapterName, quoteText(unindented(text))); break;
+    case tagFlag::End: chapterHeading(); break;
+    case tagFlag::Void:
+        chapterName.clear();
+        chapterNameDue = false;
+        chapterHeading();
+        break;
+    }
 }
 
 // A special command for this format: a Substitute is recorded, any other

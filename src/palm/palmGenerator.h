@@ -45,6 +45,8 @@ public:
     static std::string pruneIndent(std::string s);
 
 private:
+    void frontMatter(bodyState kind, tagFlag flag, const std::string& text);
+    void headingLine(bodyState kind, tagFlag flag, const std::string& text);
     void generateFilledParagraph(bodyState state, const std::string& prefix, tagFlag flag, const std::string& text);
     void generateAlignedParagraph(bodyState state, const std::string& prefix, tagFlag flag, const std::string& text);
     void fillParagraph(const std::string& prefix, const std::string& converted);
