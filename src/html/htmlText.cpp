@@ -273,13 +273,8 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
             emit("<blockquote>");
         else if (table)
             emit("<pre>");
-        else {
-            std::string opening = lineWithRoom(room, 0);
-            opening += "<p align=\"";
-            opening += alignment;
-            opening += "\">";
-            emit(std::move(opening));
-        }
+        else
+            emit(std::string("<p align=\"") + alignment + "\">");
         break;
     case tagFlag::Body:
         if (lineLayout::isSpecial(text)) {
