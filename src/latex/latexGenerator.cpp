@@ -195,18 +195,21 @@ std::string withoutNotes(const std::string& text)
     return result;
 }
 
-// How many more braces of quoted LaTeX open than close.
-long braceDepth(const std::string& text)
+// How many more braces of quoted LaTeX open than close; LOWEST (when
+// given) is set to the least that count falls to on the way.
+long braceDepth(const std::string& text, long* lowest = nullptr)
 {
     long depth = 0;
+    long least = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size()) {
             ++i;
             continue;
         }
         if (text[i] == '{') ++depth;
-        if (text[i] == '}') --depth;
+        if (text[i] == '}' && --depth < least) least = depth;
     }
+    if (lowest != nullptr) *lowest = least;
     return depth;
 }
 
@@ -214,16 +217,8 @@ long braceDepth(const std::string& text)
 // was opened.
 bool bracesPair(const std::string& text)
 {
-    long depth = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            ++i;
-            continue;
-        }
-        if (text[i] == '{') ++depth;
-        if (text[i] == '}' && --depth < 0) return false;
-    }
-    return depth == 0;
+    long lowest = 0;
+    return braceDepth(text, &lowest) == 0 && lowest >= 0;
 }
 
 // The notes of a quoted line, in order, each with its "\\footnote{" and
