@@ -63,39 +63,33 @@ void markBalance::line(const std::string& text, const std::string& written, long
     inPassage = true;
 
     // The line is kept once for each mark that last opened in it, not once
-    // for every mark: a long line may open thousands. It is read in parts
-    // of a bounded number of tokens, so that what is held for it does not
-    // grow with it.
-    constexpr std::size_t tokensPerPart = 4096;
+    // for every mark: a long line may open thousands.
     const bool asWritten = &text == &written;
     auto column = [&](std::size_t index) { return asWritten ? index + 1 : cleanLine::originalColumn(written, index); };
     bool noteHere = false;
     bool italicHere = false;
-    for (std::size_t scanned = 0; scanned < text.size();) {
-        scanned = scanner.scanPart(text, scanned, tokens, tokensPerPart);
-        for (const inlineToken& token : tokens) {
-            switch (token.kind) {
-            case inlineKind::NoteOpen:
-                if (token.depth == 1) {
-                    noteOpened.line = number;
-                    noteOpened.column = column(token.end - 1);
-                    noteHere = true;
-                }
-                break;
-            case inlineKind::StrayClose:
-                report(number,
-                       "Bracket \"]\" in column " + std::to_string(column(token.begin)) + " closes no footnote.",
-                       written);
-                break;
-            case inlineKind::ItalicOpen:
-                italicOpened.line = number;
-                italicOpened.column = column(token.begin);
-                italicHere = true;
-                break;
-            default: break;
+    parts.start(scanner, text);
+    parts.forEach(scanner, [&](const inlineToken& token) {
+        switch (token.kind) {
+        case inlineKind::NoteOpen:
+            if (token.depth == 1) {
+                noteOpened.line = number;
+                noteOpened.column = column(token.end - 1);
+                noteHere = true;
             }
+            break;
+        case inlineKind::StrayClose:
+            report(number, "Bracket \"]\" in column " + std::to_string(column(token.begin)) + " closes no footnote.",
+                   written);
+            break;
+        case inlineKind::ItalicOpen:
+            italicOpened.line = number;
+            italicOpened.column = column(token.begin);
+            italicHere = true;
+            break;
+        default: break;
         }
-    }
+    });
     if (noteHere) noteOpened.text = written;
     if (italicHere) italicOpened.text = written;
 }

@@ -49,7 +49,7 @@ private:
 
     reporter report;
     inlineScanner scanner;
-    std::vector<inlineToken> tokens;
+    tokenParts parts;
     bool inPassage = false;
     bodyState passageLayout = bodyState::ParBreak;
     place noteOpened;

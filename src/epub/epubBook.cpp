@@ -106,8 +106,9 @@ const char* const styleSheet = "body { margin: 0 4%; }\n"
 }  // namespace
 
 EPUBGenerationSink::EPUBGenerationSink(const options& settings, diagnostics& messages)
-    : opts(settings), log(messages), scanner(epubInlineRules(settings.frenchPunctuation)), archive(settings.output),
-      documents(settings.output), notes(settings.output), language(languageTag(settings))
+    : opts(settings), log(messages),
+      writer(*this, messages, epubInlineRules(settings.frenchPunctuation), "EPUB", settings.utf8, xhtml::appendMarkup),
+      archive(settings.output), documents(settings.output), notes(settings.output), language(languageTag(settings))
 {
     if (!opts.sourceDateEpoch.empty()) {
         if (!readEpoch(opts.sourceDateEpoch, modified))
@@ -120,7 +121,7 @@ EPUBGenerationSink::EPUBGenerationSink(const options& settings, diagnostics& mes
     // The scanner marks the runs that need no escaping.
     bool copied[256];
     for (int b = 0; b < 256; b++) copied[b] = xhtml::copiedAsText(static_cast<unsigned char>(b));
-    scanner.setCopiedBytes(copied, copied);
+    writer.scanner.setCopiedBytes(copied, copied);
 }
 
 std::string EPUBGenerationSink::languageTag(const options& settings)

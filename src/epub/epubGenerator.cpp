@@ -1,6 +1,6 @@
 // The tagged line dispatch, the passages and headings, and the inline
 // conventions as XHTML: italics, mathematics, notes, dashes, ellipses,
-// quotes and French spacing, read by the shared inline scanner.
+// quotes and French spacing, read by the shared inline writer.scanner.
 #include "epub/epubGenerator.h"
 
 #include <algorithm>
@@ -23,8 +23,6 @@ namespace {
 const char* const noBreakSpace = "\xC2\xA0";
 const char* const mathOpening = "<span class=\"tex\">\\(";
 const char* const mathClosing = "\\)</span>";
-// The tokens read from a line at a time.
-constexpr std::size_t tokensPerPart = 4096;
 
 std::string pruneIndent(const std::string& text)
 {
@@ -42,19 +40,17 @@ std::string chapterFile(int number)
 void EPUBGenerationSink::put(std::string taggedLine)
 {
     lineNumber++;
-    if (taggedLine.size() < 2) notHandled(taggedLine.empty() ? '\0' : taggedLine[0], tagFlag::Body);
+    // The book's identifier is made from the stream as it comes.
     identity.add(taggedLine);
-    const char tag = taggedLine[0];
-    const tagFlag flag = static_cast<tagFlag>(taggedLine[1]);
     std::string& text = taggedLine;
-    removeTag(text);
+    const auto [tag, state, flag] = writer.untag(text);
 
-    switch (stateOfTag(tag)) {
+    switch (state) {
     case bodyState::BeginText: break;
     case bodyState::Declarations:
         if (flag == tagFlag::Body) {
             QUIRN_ASSERT(specialLine::isSpecial(text));
-            if (!isReadOnly(text)) {
+            if (!writer.readsSpecial(text)) {
                 std::string markup;
                 xhtml::appendMarkup(markup, etextBodyParserFilter::specialCommand(text));
                 headCommands.push_back(std::move(markup));
@@ -62,35 +58,7 @@ void EPUBGenerationSink::put(std::string taggedLine)
         }
         break;
     case bodyState::Title:
-        noteHome = frontFile;
-        if (flag == tagFlag::Void) {
-            titleSeen = false;
-        } else if (flag == tagFlag::Body) {
-            if (specialLine::isSpecial(text)) {
-                handleSpecial(text, titleMarkup);
-            } else {
-                headingLine(pruneIndent(text), titleMarkup, titlePlain, " ");
-                titleSeen = true;
-            }
-        } else if (flag == tagFlag::End) {
-            containOpenGroups(titleMarkup, "Footnote not closed at end of passage.");
-        }
-        break;
-    case bodyState::Author:
-        noteHome = frontFile;
-        if (flag == tagFlag::Body) {
-            if (specialLine::isSpecial(text))
-                handleSpecial(text, authorMarkup);
-            else
-                headingLine(pruneIndent(text), authorMarkup, authorPlain, " ");
-        } else if (flag == tagFlag::End) {
-            containOpenGroups(authorMarkup, "Footnote not closed at end of passage.");
-            authorSeen = true;
-            writeTitlePage();
-        } else if (flag == tagFlag::Void) {
-            writeTitlePage();
-        }
-        break;
+    case bodyState::Author: frontMatterLine(state, flag, text); break;
     case bodyState::Text:
     case bodyState::Blockquote:
     case bodyState::RagRight:
@@ -98,7 +66,6 @@ void EPUBGenerationSink::put(std::string taggedLine)
     case bodyState::Centred:
     case bodyState::Table:
         if (flag == tagFlag::Begin) {
-            const bodyState state = stateOfTag(tag);
             passageBegin(state == bodyState::Text         ? passageKind::Text
                          : state == bodyState::Blockquote ? passageKind::Blockquote
                          : state == bodyState::RagRight   ? passageKind::RagRight
@@ -112,6 +79,52 @@ void EPUBGenerationSink::put(std::string taggedLine)
         }
         break;
     case bodyState::ChapNum:
+    case bodyState::ChapName: chapterHeadingLine(state, flag, text); break;
+    case bodyState::EndText: finishBook(); break;
+    default: writer.notHandled(tag, flag);
+    }
+    // What the line says has been written or copied: its room serves a later one.
+    giveBackRoom(room, taggedLine);
+}
+
+// The title and author, for the title page; the chapter headings, each
+// heading the document of its chapter.
+void EPUBGenerationSink::frontMatterLine(bodyState state, tagFlag flag, const std::string& text)
+{
+    if (state == bodyState::Title) {
+        noteHome = frontFile;
+        if (flag == tagFlag::Void) {
+            titleSeen = false;
+        } else if (flag == tagFlag::Body) {
+            if (specialLine::isSpecial(text)) {
+                handleSpecial(text, titleMarkup);
+            } else {
+                headingLine(pruneIndent(text), titleMarkup, titlePlain, " ");
+                titleSeen = true;
+            }
+        } else if (flag == tagFlag::End) {
+            containOpenGroups(titleMarkup, "Footnote not closed at end of passage.");
+        }
+        return;
+    }
+    noteHome = frontFile;
+    if (flag == tagFlag::Body) {
+        if (specialLine::isSpecial(text))
+            handleSpecial(text, authorMarkup);
+        else
+            headingLine(pruneIndent(text), authorMarkup, authorPlain, " ");
+    } else if (flag == tagFlag::End) {
+        containOpenGroups(authorMarkup, "Footnote not closed at end of passage.");
+        authorSeen = true;
+        writeTitlePage();
+    } else if (flag == tagFlag::Void) {
+        writeTitlePage();
+    }
+}
+
+void EPUBGenerationSink::chapterHeadingLine(bodyState state, tagFlag flag, const std::string& text)
+{
+    if (state == bodyState::ChapNum) {
         if (flag == tagFlag::Begin || flag == tagFlag::Void) {
             if (passage != passageKind::None) passageEnd();
             headingMarkup.clear();
@@ -127,37 +140,25 @@ void EPUBGenerationSink::put(std::string taggedLine)
         } else if (flag == tagFlag::End) {
             containOpenGroups(headingMarkup, "Footnote not closed at end of passage.");
         }
-        break;
-    case bodyState::ChapName:
-        if (flag == tagFlag::Body) {
-            if (specialLine::isSpecial(text)) {
-                handleSpecial(text, headingMarkup);
-            } else {
-                headingLine(pruneIndent(text), headingMarkup, namePlain, "<br/>\n");
-            }
-        } else if (flag == tagFlag::End) {
-            containOpenGroups(headingMarkup, "Footnote not closed at end of passage.");
-            chapterBreak();
-        } else if (flag == tagFlag::Void) {
-            chapterBreak();
-        }
-        break;
-    case bodyState::EndText: finishBook(); break;
-    default: notHandled(tag, flag);
+        return;
     }
-    // What the line says has been written or copied: its room serves a later one.
-    giveBackRoom(room, taggedLine);
+    if (flag == tagFlag::Body) {
+        if (specialLine::isSpecial(text)) {
+            handleSpecial(text, headingMarkup);
+        } else {
+            headingLine(pruneIndent(text), headingMarkup, namePlain, "<br/>\n");
+        }
+    } else if (flag == tagFlag::End) {
+        containOpenGroups(headingMarkup, "Footnote not closed at end of passage.");
+        chapterBreak();
+    } else if (flag == tagFlag::Void) {
+        chapterBreak();
+    }
 }
 
 void EPUBGenerationSink::eof()
 {
     if (!finished) finishBook();
-}
-
-void EPUBGenerationSink::notHandled(char tag, tagFlag flag) const
-{
-    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) +
-                            " not handled in EPUBGenerationSink ***");
 }
 
 // ---- Documents
@@ -233,7 +234,7 @@ void EPUBGenerationSink::passageBegin(passageKind kind)
     case passageKind::None: break;
     }
     documents.append(opening);
-    scanner.resetQuotes();
+    writer.scanner.resetQuotes();
     passage = kind;
     passageHasLine = passageWritten = false;
 }
@@ -245,9 +246,9 @@ void EPUBGenerationSink::passageLine(const std::string& text)
     out.clear();
     // Each line of the passage, a command line too, stands on a line of its
     // own; a broken passage breaks between its lines of text.
-    const bool inNote = scanner.noteDepth() > 0;
+    const bool inNote = writer.scanner.noteDepth() > 0;
     if (specialLine::isSpecial(text)) {
-        if (isReadOnly(text)) return;
+        if (writer.readsSpecial(text)) return;
         std::string& target = inNote ? notePiece : out;
         if (passageWritten) target += '\n';
         xhtml::appendMarkup(target, etextBodyParserFilter::specialCommand(text));
@@ -260,14 +261,14 @@ void EPUBGenerationSink::passageLine(const std::string& text)
         // A table keeps its columns: its lines are written as they stand.
         if (passageWritten) out += '\n';
         std::string line;
-        if (scanner.escapes()) {
+        if (writer.scanner.escapes()) {
             std::string shown = text;
-            scanner.dropEscapes(shown);
+            writer.scanner.dropEscapes(shown);
             xhtml::appendText(line, shown);
         } else {
             xhtml::appendText(line, text);
         }
-        out += substituted(std::move(line));
+        out += writer.substituted(std::move(line));
         documents.append(out);
         passageWritten = true;
         return;
@@ -280,7 +281,7 @@ void EPUBGenerationSink::passageLine(const std::string& text)
         out += "<br/>\n";
     else if (passageWritten)
         out += '\n';
-    out += reopening();
+    out += writer.reopening("<i>", mathOpening);
     // The indentation that marked the passage has done its work, but the
     // conventions read the line as it stands, as in the other formats.
     convertLine(text, out, nullptr, true, true);
@@ -308,62 +309,39 @@ void EPUBGenerationSink::headingLine(const std::string& text, std::string& marku
 {
     // A note that runs on from the line before takes the line's end as a
     // blank; the heading goes on where the note closes.
-    if (scanner.noteDepth() > 0) {
+    if (writer.scanner.noteDepth() > 0) {
         notePiece += ' ';
     } else {
         if (!markup.empty()) markup += separator;
         if (!plain.empty()) plain += ' ';
     }
-    markup += reopening();
+    markup += writer.reopening("<i>", mathOpening);
     convertLine(text, markup, &plain);
     writeNotePiece();
 }
 
-bool EPUBGenerationSink::isReadOnly(const std::string& line)
-{
-    if (!specialLine::isEscapeDeclaration(line)) return isSubstitution(line);
-    scanner.setEscapes(true);
-    return true;
-}
-
 void EPUBGenerationSink::handleSpecial(const std::string& text, std::string& target)
 {
-    if (isReadOnly(text)) return;
-    std::string& out = scanner.noteDepth() > 0 ? notePiece : target;
+    if (writer.readsSpecial(text)) return;
+    std::string& out = writer.scanner.noteDepth() > 0 ? notePiece : target;
     xhtml::appendMarkup(out, etextBodyParserFilter::specialCommand(text));
     writeNotePiece();
 }
 
 // ---- The inline conventions
 
-std::string EPUBGenerationSink::reopening()
-{
-    std::string markup;
-    if (reopenItalic) {
-        markup += "<i>";
-        scanner.setItalic(true);
-        reopenItalic = false;
-    }
-    if (reopenMath) {
-        markup += mathOpening;
-        scanner.setMath(true);
-        reopenMath = false;
-    }
-    return markup;
-}
-
 void EPUBGenerationSink::convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent,
                                      bool streaming)
 {
     // Where the text goes: the passage, or a note an earlier line opened.
-    std::string* out = scanner.noteDepth() > 0 ? &notePiece : &target;
+    std::string* out = writer.scanner.noteDepth() > 0 ? &notePiece : &target;
     // Substitutions apply to the converted text from these marks on, never
     // to the links and frames of notes, whose attributes they could break.
     std::size_t textMark = target.size();
     std::size_t noteMark = notePiece.size();
     auto substitute = [this](std::string& piece, std::size_t mark) {
-        if (substitutions.empty() || mark >= piece.size()) return;
-        piece.replace(mark, std::string::npos, substituted(piece.substr(mark)));
+        if (!writer.substitutes() || mark >= piece.size()) return;
+        piece.replace(mark, std::string::npos, writer.substituted(piece.substr(mark)));
     };
     auto keepsPlain = [&] { return plain != nullptr && out == &target; };
     auto both = [&](const char* markup) {
@@ -374,9 +352,9 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
     // A long line is read a part at a time, so that its tokens are never
     // held whole; without substitutions, which need the whole line, its
     // converted text goes out part by part too.
-    std::size_t scanned = scanner.scanPart(line, 0, tokens, tokensPerPart);
-    for (;;) {
-        for (const inlineToken& token : tokens) {
+    writer.startLine(line);
+    writer.forEachToken(
+        [&](const inlineToken& token) {
             const std::string_view bytes = line.substr(token.begin, token.end - token.begin);
             switch (token.kind) {
             case inlineKind::Plain: {
@@ -393,8 +371,7 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
             }
             case inlineKind::ItalicOpen:
                 *out += "<i>";
-                // A generator driven without a chain has no line to name.
-                italics.opened(token, scanner.rules(), source != nullptr ? getSourceLineNumber() : 0);
+                writer.italicOpened(token);
                 break;
             case inlineKind::ItalicClose: *out += "</i>"; break;
             case inlineKind::MathOpen:
@@ -453,15 +430,13 @@ void EPUBGenerationSink::convertLine(std::string_view line, std::string& target,
                 if (keepsPlain()) xhtml::appendCharacter(*plain, static_cast<unsigned char>(bytes[1]));
                 break;
             }
-        }
-        if (scanned == line.size()) break;
-        if (streaming && substitutions.empty()) {
+        },
+        [&] {
+            if (!streaming || writer.substitutes()) return;
             documents.append(target);
             target.clear();
             writeNotePiece();
-        }
-        scanned = scanner.scanPart(line, scanned, tokens, tokensPerPart);
-    }
+        });
     substitute(target, textMark);
     substitute(notePiece, noteMark);
 }
@@ -501,55 +476,16 @@ void EPUBGenerationSink::writeNotePiece()
 // since its closing bracket may never come.
 void EPUBGenerationSink::containOpenGroups(std::string& target, const char* noteMessage)
 {
-    const bool inNote = scanner.noteDepth() > 0;
-    if (scanner.math()) {
-        (inNote ? notePiece : target) += mathClosing;
-        scanner.setMath(false);
-        reopenMath = true;
-    }
+    const bool inNote = writer.scanner.noteDepth() > 0;
+    if (writer.closeMath()) (inNote ? notePiece : target) += mathClosing;
     if (inNote) {
-        issueMessage(noteMessage, log);
-        if (scanner.italic()) notePiece += "</i>";
-        for (std::int32_t inner = scanner.noteDepth(); inner > 1; inner--) notePiece += ']';
+        const taggedLineWriter::openNotes open = writer.closeNotes(noteMessage);
+        if (open.italic) notePiece += "</i>";
+        for (std::int32_t inner = open.depth; inner > 1; inner--) notePiece += ']';
         notePiece += "</p></aside>\n";
         writeNotePiece();
-        scanner.closeNotes();
     }
-    if (scanner.italic()) {
-        target += "</i>";
-        scanner.setItalic(false);
-        reopenItalic = true;
-        long long opened = 0;
-        if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
-    }
-}
-
-// ---- Substitutions
-
-std::string EPUBGenerationSink::substituted(std::string text)
-{
-    if (substitutions.empty()) return text;
-    return applySubstitutions(substitutions, std::move(text), *this, log);
-}
-
-bool EPUBGenerationSink::isSubstitution(const std::string& line)
-{
-    std::string from, to;
-    switch (parseSubstituteSpecial(line, from, to)) {
-    case substituteSpecial::NotSubstitute: return false;
-    case substituteSpecial::Valid: {
-        // Both sides meet the converted text, which is UTF-8.
-        std::string fromUTF8, toUTF8;
-        xhtml::appendMarkup(fromUTF8, from);
-        xhtml::appendMarkup(toUTF8, to);
-        substitutions.addSubstitution(fromUTF8, toUTF8);
-        return true;
-    }
-    case substituteSpecial::Invalid: break;
-    }
-    issueMessage("Invalid EPUB Substitute special", log);
-    issueMessage(printable::quoteLine(line, opts.utf8), log);
-    return true;
+    if (writer.closeItalic()) target += "</i>";
 }
 
 }  // namespace quirn

@@ -21,8 +21,7 @@
 #include "pipeline/linePool.h"
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
-#include "text/inlineScanner.h"
-#include "text/textSubstituter.h"
+#include "text/taggedLineWriter.h"
 
 namespace quirn {
 
@@ -61,6 +60,8 @@ private:
     void writeTitlePage();
     void chapterBreak();
 
+    void frontMatterLine(bodyState state, tagFlag flag, const std::string& text);
+    void chapterHeadingLine(bodyState state, tagFlag flag, const std::string& text);
     void passageBegin(passageKind kind);
     void passageLine(const std::string& text);
     void passageEnd();
@@ -73,9 +74,6 @@ private:
     // the text of a long line go to the document as it is converted.
     void convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent = false,
                      bool streaming = false);
-    // What a line starts with when the previous passage left italics or
-    // mathematics open.
-    std::string reopening();
     // Closes the mathematics, notes and italics still open where a passage,
     // heading, title or author ends, writing the closing tags into TARGET.
     void containOpenGroups(std::string& target, const char* noteMessage);
@@ -83,14 +81,6 @@ private:
     void openNote(std::string& target);
     void closeNote(bool italicOpen);
     void writeNotePiece();
-    // TEXT with the substitutions applied; one that would make it too long
-    // is reported and left out.
-    std::string substituted(std::string text);
-    bool isSubstitution(const std::string& line);
-    // True for a special command line that is read, not written: a
-    // Substitute special, or the text's declaration of its escapes, which
-    // turns them on.
-    bool isReadOnly(const std::string& line);
     void handleSpecial(const std::string& text, std::string& target);
 
     void finishBook();
@@ -100,14 +90,13 @@ private:
     std::string coverImage() const;
     std::string packageDocument();
     std::string bookTitle() const;
-    [[noreturn]] void notHandled(char tag, tagFlag flag) const;
 
     options opts;
     diagnostics& log;
-    inlineScanner scanner;
-    italicRun italics;
-    std::vector<inlineToken> tokens;
-    textSubstituter substitutions;
+    // The tag, the specials and substitutions (their texts in UTF-8, as
+    // the converted text is), the inline conventions and what they carry
+    // from line to line.
+    taggedLineWriter writer;
     bookArchive archive;
     spoolFile documents;
     spoolFile notes;
@@ -143,8 +132,6 @@ private:
     // The passage has had a line of text; it has had a line of any kind.
     bool passageHasLine = false;
     bool passageWritten = false;
-    bool reopenItalic = false;
-    bool reopenMath = false;
 
     int noteCount = 0;
     // Note text of the line being converted, waiting for its substitutions.

@@ -27,25 +27,37 @@ const char* const chapterRule = "<hr width=\"25%\" size=2 noshade>\n";
 
 void HTMLGenerationSink::put(std::string taggedLine)
 {
-    if (taggedLine.size() < 2) notHandled(taggedLine.empty() ? '\0' : taggedLine[0], tagFlag::Body);
-    const char tag = taggedLine[0];
-    const tagFlag flag = static_cast<tagFlag>(taggedLine[1]);
     std::string& text = taggedLine;
-    removeTag(text);
+    const auto [tag, state, flag] = writer.untag(text);
 
-    switch (stateOfTag(tag)) {
+    switch (state) {
     case bodyState::BeginText: baseFile(); break;
     case bodyState::Declarations:
         if (flag == tagFlag::Body) {
             QUIRN_ASSERT(specialLine::isSpecial(text));
-            // The text's own declaration is read, not written.
-            if (specialLine::isEscapeDeclaration(text))
-                scanner.setEscapes(true);
-            else
-                headCommands.push_back(etextBodyParserFilter::specialCommand(text));
+            if (!writer.readsSpecial(text)) headCommands.push_back(etextBodyParserFilter::specialCommand(text));
         }
         break;
     case bodyState::Title:
+    case bodyState::Author: frontMatter(state, flag, text); break;
+    case bodyState::Text: generateAlignedParagraph("justify", flag, std::move(text), ""); break;
+    case bodyState::Blockquote: generateAlignedParagraph("quote", flag, std::move(text), ""); break;
+    case bodyState::RagRight: generateAlignedParagraph("left", flag, std::move(text), "<br>"); break;
+    case bodyState::RagLeft: generateAlignedParagraph("right", flag, std::move(text), "<br>"); break;
+    case bodyState::Table: generateAlignedParagraph("table", flag, std::move(text), ""); break;
+    case bodyState::Centred: generateAlignedParagraph("center", flag, std::move(text), "<br>"); break;
+    case bodyState::ChapNum:
+    case bodyState::ChapName: headingLine(state, flag, text); break;
+    case bodyState::EndText: endOfText(); break;
+    default: writer.notHandled(tag, flag);
+    }
+    // Moved on where it was written; otherwise its room serves a later line.
+    giveBackRoom(room, taggedLine);
+}
+
+void HTMLGenerationSink::frontMatter(bodyState state, tagFlag flag, const std::string& text)
+{
+    if (state == bodyState::Title) {
         if (flag == tagFlag::Void) {
             titleSeen = false;
             title.clear();
@@ -60,30 +72,27 @@ void HTMLGenerationSink::put(std::string taggedLine)
             title += shownText(text);
             titleSeen = true;
         }
-        break;
-    case bodyState::Author:
-        if (flag == tagFlag::Begin) {
-            author.clear();
-            authorText.clear();
-        } else if (flag == tagFlag::Body) {
-            if (!author.empty()) author += ' ';
-            if (!authorText.empty()) authorText += ' ';
-            authorText += pruneIndent(text);
-            author += shownText(text);
-        } else if (flag == tagFlag::End) {
-            authorSeen = true;
-            writeBaseOpening();
-        } else if (flag == tagFlag::Void) {
-            writeBaseOpening();
-        }
-        break;
-    case bodyState::Text: generateAlignedParagraph("justify", flag, std::move(text), ""); break;
-    case bodyState::Blockquote: generateAlignedParagraph("quote", flag, std::move(text), ""); break;
-    case bodyState::RagRight: generateAlignedParagraph("left", flag, std::move(text), "<br>"); break;
-    case bodyState::RagLeft: generateAlignedParagraph("right", flag, std::move(text), "<br>"); break;
-    case bodyState::Table: generateAlignedParagraph("table", flag, std::move(text), ""); break;
-    case bodyState::Centred: generateAlignedParagraph("center", flag, std::move(text), "<br>"); break;
-    case bodyState::ChapNum:
+        return;
+    }
+    if (flag == tagFlag::Begin) {
+        author.clear();
+        authorText.clear();
+    } else if (flag == tagFlag::Body) {
+        if (!author.empty()) author += ' ';
+        if (!authorText.empty()) authorText += ' ';
+        authorText += pruneIndent(text);
+        author += shownText(text);
+    } else if (flag == tagFlag::End) {
+        authorSeen = true;
+        writeBaseOpening();
+    } else if (flag == tagFlag::Void) {
+        writeBaseOpening();
+    }
+}
+
+void HTMLGenerationSink::headingLine(bodyState state, tagFlag flag, const std::string& text)
+{
+    if (state == bodyState::ChapNum) {
         if (flag == tagFlag::Void || flag == tagFlag::Begin) {
             chapterNumber.clear();
             chapterNumberText.clear();
@@ -91,40 +100,28 @@ void HTMLGenerationSink::put(std::string taggedLine)
             chapterNumberText += pruneIndent(text) + "\n";
             chapterNumber += shownText(text) + "\n";
         }
-        break;
-    case bodyState::ChapName:
-        if (flag == tagFlag::Begin) {
-            chapterName.clear();
-            chapterNameText.clear();
-        } else if (flag == tagFlag::Body) {
-            chapterNameText += pruneIndent(text) + "\n";
-            chapterName += shownText(text) + "\n";
-        } else if (flag == tagFlag::Void) {
-            chapterName.clear();
-            chapterNameText.clear();
-            chapterBreak();
-        } else if (flag == tagFlag::End) {
-            chapterBreak();
-        }
-        break;
-    case bodyState::EndText: endOfText(); break;
-    default: notHandled(tag, flag);
+        return;
     }
-    // Moved on where it was written; otherwise its room serves a later line.
-    giveBackRoom(room, taggedLine);
+    if (flag == tagFlag::Begin) {
+        chapterName.clear();
+        chapterNameText.clear();
+    } else if (flag == tagFlag::Body) {
+        chapterNameText += pruneIndent(text) + "\n";
+        chapterName += shownText(text) + "\n";
+    } else if (flag == tagFlag::Void) {
+        chapterName.clear();
+        chapterNameText.clear();
+        chapterBreak();
+    } else if (flag == tagFlag::End) {
+        chapterBreak();
+    }
 }
 
 std::string HTMLGenerationSink::shownText(const std::string& text) const
 {
     std::string shown = pruneIndent(text);
-    scanner.dropEscapes(shown);
+    writer.scanner.dropEscapes(shown);
     return quoteHTMLString(shown);
-}
-
-void HTMLGenerationSink::notHandled(char tag, tagFlag flag) const
-{
-    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) +
-                            " not handled in HTMLGenerationSink ***");
 }
 
 void HTMLGenerationSink::writeBaseOpening()

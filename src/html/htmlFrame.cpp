@@ -27,7 +27,8 @@ std::string attributeValue(const std::string& text)
 }  // namespace
 
 HTMLGenerationSink::HTMLGenerationSink(const options& settings, diagnostics& messages, outputFiles& outputs)
-    : opts(settings), log(messages), files(outputs), scanner(htmlInlineRules(settings.frenchPunctuation)),
+    : opts(settings), log(messages), files(outputs),
+      writer(*this, messages, htmlInlineRules(settings.frenchPunctuation), nullptr, settings.utf8),
       translationDate(settings.runDate), singleFile(settings.singleFile)
 {
     if (settings.output == "-") throw runFailure(1, "Cannot write HTML document set to standard output.");

@@ -15,7 +15,7 @@
 #include "pipeline/options.h"
 #include "pipeline/outputFile.h"
 #include "pipeline/textComponent.h"
-#include "text/inlineScanner.h"
+#include "text/taggedLineWriter.h"
 
 namespace quirn {
 
@@ -78,6 +78,10 @@ private:
     // Notes set inline: in single-file mode, and within a note.
     void openInlineNote(std::string& result);
     void closeInlineNote(std::string& result);
+    // The title and author, and the chapter headings: gathered, to be
+    // written where the document needs them.
+    void frontMatter(bodyState state, tagFlag flag, const std::string& text);
+    void headingLine(bodyState state, tagFlag flag, const std::string& text);
     void flushBreak();
     void generateAlignedParagraph(const char* alignment, tagFlag flag, std::string text, const char* lineSuffix);
 
@@ -96,21 +100,14 @@ private:
     void createNavigationPanel(std::string& out, int previous, int next, bool asParagraph);
     void createNavButtons();
     void createNavButton(const std::string& name, const unsigned char* data, std::size_t length);
-    [[noreturn]] void notHandled(char tag, tagFlag flag) const;
 
     options opts;
     diagnostics& log;
     outputFiles& files;
-    // The one reading of the inline conventions, and what it carries from
-    // line to line.
-    inlineScanner scanner;
-    italicRun italics;
-    std::vector<inlineToken> tokens;
+    // The tag, the specials, the inline conventions and what they carry
+    // from line to line.
+    taggedLineWriter writer;
     bool inFootnote = false;  // note text goes to the notes file (document set)
-    // Italics and mathematics closed at the end of a passage while the text
-    // had them open; the next text line of a passage or heading reopens them.
-    bool reopenItalic = false;
-    bool reopenMath = false;
     bool titleSeen = false;
     bool authorSeen = false;
     std::string baseName;

@@ -71,10 +71,6 @@ void appendQuoted(std::string& result, const std::string& text, std::size_t i, s
     }
 }
 
-// A long line is read in parts of this many tokens, so that what is held
-// for it does not grow with it.
-constexpr std::size_t tokensPerPart = 4096;
-
 const char* const mathOpening = "<table bgcolor=\"#FFA0A0\"><tr><td>";
 const char* const inlineNoteOpening =
     "<span style=\"background-color: #FFFFA0\">[<small><font face=\"Helvetica, Arial\">";
@@ -104,94 +100,76 @@ std::string HTMLGenerationSink::translateHTMLString(std::string text)
 
 std::string HTMLGenerationSink::translatePassageLine(std::string text)
 {
-    std::string reopening;
-    if (reopenItalic) {
-        reopening += "<i>";
-        scanner.setItalic(true);
-        reopenItalic = false;
-    }
-    if (reopenMath) {
-        reopening += mathOpening;
-        scanner.setMath(true);
-        reopenMath = false;
-    }
-    return translateLine(std::move(text), std::move(reopening));
+    return translateLine(std::move(text), writer.reopening("<i>", mathOpening));
 }
 
 void HTMLGenerationSink::markCopiedBytes()
 {
-    scanner.setCopiedBytes(copiedBytes.copied, copiedBytes.copied);
+    writer.scanner.setCopiedBytes(copiedBytes.copied, copiedBytes.copied);
 }
 
 std::string HTMLGenerationSink::translateLine(std::string text, std::string start)
 {
     const std::size_t n = text.size();
-    std::size_t scanned = scanner.scanPart(text, 0, tokens, tokensPerPart);
+    writer.startLine(text);
     // Most lines hold no convention and nothing to escape.
-    if (start.empty() && scanned == n &&
-        (tokens.empty() || (tokens.size() == 1 && tokens[0].kind == inlineKind::Plain && tokens[0].verbatim)))
-        return text;
+    if (start.empty() && writer.lineAsItStands()) return text;
 
     std::string result = lineWithRoom(room, start.size() + n + n / 4 + 16);
     result += start;
-    for (;;) {
-        for (const inlineToken& token : tokens) {
-            switch (token.kind) {
-            case inlineKind::Plain: appendQuoted(result, text, token.begin, token.end, token.verbatim); break;
-            case inlineKind::ItalicOpen:
+    writer.forEachToken([&](const inlineToken& token) {
+        switch (token.kind) {
+        case inlineKind::Plain: appendQuoted(result, text, token.begin, token.end, token.verbatim); break;
+        case inlineKind::ItalicOpen:
+            result += "<i>";
+            writer.italicOpened(token);
+            break;
+        case inlineKind::ItalicClose: result += "</i>"; break;
+        case inlineKind::MathOpen: result += mathOpening; break;
+        case inlineKind::MathClose: result += "</table>"; break;
+        case inlineKind::NoteOpen:
+            // Italics pause around the markup of a note within a note,
+            // as around its closing: they never straddle its edges.
+            if (token.depth > 1 && token.italicAfter) {
+                result += "</i>";
+                openFootnote(result, token.depth);
                 result += "<i>";
-                // A generator driven without a chain has no line to name.
-                italics.opened(token, scanner.rules(), source != nullptr ? getSourceLineNumber() : 0);
-                break;
-            case inlineKind::ItalicClose: result += "</i>"; break;
-            case inlineKind::MathOpen: result += mathOpening; break;
-            case inlineKind::MathClose: result += "</table>"; break;
-            case inlineKind::NoteOpen:
-                // Italics pause around the markup of a note within a note,
-                // as around its closing: they never straddle its edges.
-                if (token.depth > 1 && token.italicAfter) {
-                    result += "</i>";
-                    openFootnote(result, token.depth);
-                    result += "<i>";
-                } else {
-                    openFootnote(result, token.depth);
-                }
-                break;
-            case inlineKind::NoteClose:
-                // A note within a note has no italics of its own: those open
-                // pause around its closing markup, so that the elements nest.
-                if (token.depth > 1 && token.italicAfter) {
-                    result += "</i>";
-                    closeFootnote(result, token.depth, false);
-                    result += "<i>";
-                } else {
-                    closeFootnote(result, token.depth, token.noteItalicOpen);
-                }
-                break;
-            case inlineKind::StrayClose: issueMessage("Mismatched end of footnote (\"]\") bracket.", log); break;
-            case inlineKind::FrenchSign:
-                result += "&nbsp;";
-                result += text[token.begin];
-                break;
-            case inlineKind::GuillemetOpen:
-                result += text[token.begin];
-                result += "&nbsp;";
-                break;
-            case inlineKind::Dash:
-            case inlineKind::Ellipsis:
-            case inlineKind::QuoteOpen:
-            case inlineKind::QuoteClose:
-            case inlineKind::SingleOpen:
-            case inlineKind::SingleClose:
-                // Not conventions of this format: the scanner never sends them.
-                appendQuoted(result, text, token.begin, token.end, false);
-                break;
-            case inlineKind::Escaped: appendQuoted(result, text, token.end - 1, token.end, false); break;
+            } else {
+                openFootnote(result, token.depth);
             }
+            break;
+        case inlineKind::NoteClose:
+            // A note within a note has no italics of its own: those open
+            // pause around its closing markup, so that the elements nest.
+            if (token.depth > 1 && token.italicAfter) {
+                result += "</i>";
+                closeFootnote(result, token.depth, false);
+                result += "<i>";
+            } else {
+                closeFootnote(result, token.depth, token.noteItalicOpen);
+            }
+            break;
+        case inlineKind::StrayClose: issueMessage("Mismatched end of footnote (\"]\") bracket.", log); break;
+        case inlineKind::FrenchSign:
+            result += "&nbsp;";
+            result += text[token.begin];
+            break;
+        case inlineKind::GuillemetOpen:
+            result += text[token.begin];
+            result += "&nbsp;";
+            break;
+        case inlineKind::Dash:
+        case inlineKind::Ellipsis:
+        case inlineKind::QuoteOpen:
+        case inlineKind::QuoteClose:
+        case inlineKind::SingleOpen:
+        case inlineKind::SingleClose:
+            // Not conventions of this format: the scanner never sends them.
+            appendQuoted(result, text, token.begin, token.end, false);
+            break;
+        case inlineKind::Escaped: appendQuoted(result, text, token.end - 1, token.end, false); break;
         }
-        if (scanned == n) break;
-        scanned = scanner.scanPart(text, scanned, tokens, tokensPerPart);
-    }
+    });
     // The line is written anew: its room serves a later one.
     giveBackRoom(room, text);
     return result;
@@ -295,20 +273,12 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
             emit("<blockquote>");
         else if (table)
             emit("<pre>");
-        else {
-            std::string opening = lineWithRoom(room, 0);
-            opening += "<p align=\"";
-            opening += alignment;
-            opening += "\">";
-            emit(std::move(opening));
-        }
+        else
+            emit(std::string("<p align=\"") + alignment + "\">");
         break;
     case tagFlag::Body:
-        if (specialLine::isEscapeDeclaration(text)) {
-            // The text's own declaration is read, not written.
-            scanner.setEscapes(true);
-        } else if (specialLine::isSpecial(text)) {
-            emit(etextBodyParserFilter::specialCommand(text));
+        if (specialLine::isSpecial(text)) {
+            if (!writer.readsSpecial(text)) emit(etextBodyParserFilter::specialCommand(text));
         } else {
             inTableLine = table;
             std::string line = translatePassageLine(std::move(text));
@@ -344,29 +314,18 @@ void HTMLGenerationSink::generateAlignedParagraph(const char* alignment, tagFlag
 void HTMLGenerationSink::closeOpenGroups(std::string& pending)
 {
     // Mathematics is the innermost: nothing opens within it.
-    if (scanner.math()) {
-        pending += "</table>";
-        scanner.setMath(false);
-        reopenMath = true;
-    }
-    if (scanner.noteDepth() > 0) {
-        issueMessage("Footnote not closed at end of passage.", log);
-        bool noteItalic = scanner.italic();
-        if (scanner.noteDepth() > 1 && noteItalic) {
+    if (writer.closeMath()) pending += "</table>";
+    if (writer.scanner.noteDepth() > 0) {
+        const taggedLineWriter::openNotes open = writer.closeNotes();
+        bool noteItalic = open.italic;
+        if (open.depth > 1 && noteItalic) {
             pending += "</i>";
             noteItalic = false;
         }
-        for (std::int32_t depth = scanner.noteDepth(); depth > 1; depth--) closeInlineNote(pending);
+        for (std::int32_t depth = open.depth; depth > 1; depth--) closeInlineNote(pending);
         closeFootnote(pending, 1, noteItalic);
-        scanner.closeNotes();
     }
-    if (scanner.italic()) {
-        pending += "</i>";
-        scanner.setItalic(false);
-        reopenItalic = true;
-        long long opened = 0;
-        if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
-    }
+    if (writer.closeItalic()) pending += "</i>";
 }
 
 std::string HTMLGenerationSink::translateHeading(const std::string& text)

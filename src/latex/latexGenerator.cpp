@@ -245,21 +245,14 @@ std::string notesOf(const std::string& text)
     return notes;
 }
 
-// A long line is read in parts of this many tokens, so that what is held
-// for it does not grow with it.
-constexpr std::size_t tokensPerPart = 4096;
-
 }  // namespace
 
 void LaTeXGenerationFilter::put(std::string line)
 {
-    QUIRN_ASSERT(line.size() >= 2);
-    const char tag = line[0];
-    const tagFlag flag = static_cast<tagFlag>(line[1]);
     std::string text = std::move(line);
-    removeTag(text);
+    const auto [tag, state, flag] = writer.untag(text);
 
-    switch (stateOfTag(tag)) {
+    switch (state) {
     case bodyState::BeginText: writePreamble(); break;
     case bodyState::Declarations:
         if (flag == tagFlag::Body) {
@@ -268,41 +261,8 @@ void LaTeXGenerationFilter::put(std::string line)
         }
         break;
     case bodyState::Title:
-        switch (flag) {
-        case tagFlag::Begin: openArgument(bodyState::Title, "\\title{"); break;
-        case tagFlag::Body: emitq(std::move(text)); break;
-        case tagFlag::End: closeArgument(); break;
-        case tagFlag::Void: titleSeen = false; break;
-        }
-        break;
-    case bodyState::Author:
-        switch (flag) {
-        case tagFlag::Begin: openArgument(bodyState::Author, "\\author{"); break;
-        case tagFlag::Body: emitq(std::move(text)); break;
-        case tagFlag::End:
-            closeArgument();
-            startDocument();
-            break;
-        case tagFlag::Void: startDocument(); break;
-        }
-        break;
-    case bodyState::Text:
-        switch (flag) {
-        case tagFlag::Begin:
-            closeOpenGroups();
-            emit(std::string());
-            scanner.resetQuotes();
-            break;
-        case tagFlag::Body:
-            if (specialLine::isSpecial(text))
-                handleSpecial(text);
-            else
-                emitq(std::move(text));
-            break;
-        case tagFlag::End: closeOpenGroups(); break;
-        case tagFlag::Void: break;
-        }
-        break;
+    case bodyState::Author: frontMatter(state, flag, text); break;
+    case bodyState::Text: textPassage(flag, text); break;
     case bodyState::Blockquote: generateAlignedParagraph("quote", flag, std::move(text), ""); break;
     case bodyState::RagRight: generateAlignedParagraph("flushleft", flag, std::move(text), "\\\\"); break;
     case bodyState::RagLeft: generateAlignedParagraph("flushright", flag, std::move(text), "\\\\"); break;
@@ -312,64 +272,105 @@ void LaTeXGenerationFilter::put(std::string line)
         if (flag == tagFlag::End) inTable = false;
         break;
     case bodyState::Centred: generateAlignedParagraph("center", flag, std::move(text), "\\\\"); break;
-    case bodyState::ChapNum:
-        // LaTeX numbers the chapters itself while the book's numbers are
-        // the plain count; otherwise the book's own number is the label.
-        if (flag == tagFlag::Begin || flag == tagFlag::Void) headingNumber.clear();
-        if (flag == tagFlag::Body) {
-            const std::string numberText =
-                specialLine::isSpecial(text) ? std::string() : text.substr(leadingBlanks(text));
-            if (!numberText.empty()) headingNumber += (headingNumber.empty() ? "" : " ") + numberText;
-        }
-        break;
-    case bodyState::ChapName:
-        switch (flag) {
-        case tagFlag::Begin:
-            closeOpenGroups();
-            if (!contentsWritten) {
-                emit("\\tableofcontents");
-                contentsWritten = true;
-            }
-            holdingHeading = true;
-            startHeading(true);
-            break;
-        case tagFlag::Body: {
-            std::string quoted = quoteTextLine(std::move(text));
-            headingName += (headingName.empty() ? "" : " ") + quoted.substr(leadingBlanks(quoted));
-            write(std::move(quoted));
-            break;
-        }
-        case tagFlag::End:
-            closeArgument();
-            finishHeading();
-            break;
-        case tagFlag::Void:
-            closeOpenGroups();
-            holdingHeading = true;
-            startHeading(false);
-            if (argumentOpen) closeArgument();
-            finishHeading();
-            break;
-        }
-        break;
+    case bodyState::ChapNum: chapterNumberLine(flag, text); break;
+    case bodyState::ChapName: chapterNameLine(flag, text); break;
     case bodyState::EndText: finishDocument(); break;
-    default: notHandled(tag, flag);
+    default: writer.notHandled(tag, flag);
     }
     // Moved on where it was written; otherwise its room serves a later line.
     giveBackRoom(room, text);
 }
 
-LaTeXGenerationFilter::LaTeXGenerationFilter(const options& settings, diagnostics& messages)
-    : opts(settings), log(messages), scanner(latexInlineRules(settings.frenchPunctuation))
+void LaTeXGenerationFilter::frontMatter(bodyState state, tagFlag flag, std::string& text)
 {
-    // The scanner marks the runs that this escaping copies whole.
-    scanner.setCopiedBytes(escapes.text[opts.babel ? 1 : 0], escapes.math);
+    if (state == bodyState::Title) {
+        switch (flag) {
+        case tagFlag::Begin: openArgument(bodyState::Title, "\\title{"); break;
+        case tagFlag::Body: emitq(std::move(text)); break;
+        case tagFlag::End: closeArgument(); break;
+        case tagFlag::Void: titleSeen = false; break;
+        }
+        return;
+    }
+    switch (flag) {
+    case tagFlag::Begin: openArgument(bodyState::Author, "\\author{"); break;
+    case tagFlag::Body: emitq(std::move(text)); break;
+    case tagFlag::End:
+        closeArgument();
+        startDocument();
+        break;
+    case tagFlag::Void: startDocument(); break;
+    }
 }
 
-void LaTeXGenerationFilter::notHandled(char tag, tagFlag flag) const
+void LaTeXGenerationFilter::textPassage(tagFlag flag, std::string& text)
 {
-    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) +
-                            " not handled in LaTeXGenerationFilter ***");
+    switch (flag) {
+    case tagFlag::Begin:
+        closeOpenGroups();
+        emit(std::string());
+        writer.scanner.resetQuotes();
+        break;
+    case tagFlag::Body:
+        if (specialLine::isSpecial(text))
+            handleSpecial(text);
+        else
+            emitq(std::move(text));
+        break;
+    case tagFlag::End: closeOpenGroups(); break;
+    case tagFlag::Void: break;
+    }
+}
+
+void LaTeXGenerationFilter::chapterNumberLine(tagFlag flag, const std::string& text)
+{
+    // LaTeX numbers the chapters itself while the book's numbers are
+    // the plain count; otherwise the book's own number is the label.
+    if (flag == tagFlag::Begin || flag == tagFlag::Void) headingNumber.clear();
+    if (flag == tagFlag::Body) {
+        const std::string numberText = specialLine::isSpecial(text) ? std::string() : text.substr(leadingBlanks(text));
+        if (!numberText.empty()) headingNumber += (headingNumber.empty() ? "" : " ") + numberText;
+    }
+}
+
+void LaTeXGenerationFilter::chapterNameLine(tagFlag flag, std::string& text)
+{
+    switch (flag) {
+    case tagFlag::Begin:
+        closeOpenGroups();
+        if (!contentsWritten) {
+            emit("\\tableofcontents");
+            contentsWritten = true;
+        }
+        holdingHeading = true;
+        startHeading(true);
+        break;
+    case tagFlag::Body: {
+        std::string quoted = quoteTextLine(std::move(text));
+        headingName += (headingName.empty() ? "" : " ") + quoted.substr(leadingBlanks(quoted));
+        write(std::move(quoted));
+        break;
+    }
+    case tagFlag::End:
+        closeArgument();
+        finishHeading();
+        break;
+    case tagFlag::Void:
+        closeOpenGroups();
+        holdingHeading = true;
+        startHeading(false);
+        if (argumentOpen) closeArgument();
+        finishHeading();
+        break;
+    }
+}
+
+LaTeXGenerationFilter::LaTeXGenerationFilter(const options& settings, diagnostics& messages)
+    : opts(settings), log(messages),
+      writer(*this, messages, latexInlineRules(settings.frenchPunctuation), "LaTeX", settings.utf8)
+{
+    // The scanner marks the runs that this escaping copies whole.
+    writer.scanner.setCopiedBytes(escapes.text[opts.babel ? 1 : 0], escapes.math);
 }
 
 void LaTeXGenerationFilter::emitq(std::string text)
@@ -379,18 +380,7 @@ void LaTeXGenerationFilter::emitq(std::string text)
 
 std::string LaTeXGenerationFilter::quoteTextLine(std::string text)
 {
-    if (!reopenItalic && !reopenMath) return quoteLaTeXString(std::move(text));
-    std::string reopening;
-    if (reopenItalic) {
-        reopening += "{\\it ";
-        scanner.setItalic(true);
-        reopenItalic = false;
-    }
-    if (reopenMath) {
-        reopening += "\\(";
-        scanner.setMath(true);
-        reopenMath = false;
-    }
+    const std::string reopening = writer.reopening("{\\it ", "\\(");
     std::string quoted = quoteLaTeXString(std::move(text));
     if (!reopening.empty()) quoted.insert(leadingBlanks(quoted), reopening);
     return quoted;
@@ -404,23 +394,9 @@ std::string LaTeXGenerationFilter::quoteTextLine(std::string text)
 void LaTeXGenerationFilter::closeOpenGroups()
 {
     std::string closing;
-    if (scanner.math()) {
-        closing += "\\)";
-        scanner.setMath(false);
-        reopenMath = true;
-    }
-    if (scanner.italic()) {
-        closing += "}";
-        scanner.setItalic(false);
-        reopenItalic = true;
-        long long opened = 0;
-        if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
-    }
-    if (scanner.noteDepth() > 0) {
-        issueMessage("Footnote not closed at end of passage.", log);
-        closing.append(static_cast<std::size_t>(scanner.noteDepth()), '}');
-        scanner.closeNotes();
-    }
+    if (writer.closeMath()) closing += "\\)";
+    if (writer.closeItalic()) closing += "}";
+    if (writer.scanner.noteDepth() > 0) closing.append(static_cast<std::size_t>(writer.closeNotes().depth), '}');
     if (holdingHeading) headingClosing += closing;
     if (!closing.empty()) write(std::move(closing));
 }
@@ -433,7 +409,7 @@ void LaTeXGenerationFilter::generateAlignedParagraph(const char* environment, ta
         closeOpenGroups();
         emit(std::string());
         emit(std::string("\\begin{") + environment + "}");
-        scanner.resetQuotes();
+        writer.scanner.resetQuotes();
         lineBroken = false;
         openEnvironment = environment;
         break;
@@ -449,11 +425,7 @@ void LaTeXGenerationFilter::generateAlignedParagraph(const char* environment, ta
                 lineBroken = true;
                 // The line break ends a paragraph line, which mathematics
                 // cannot span: it goes on at the start of the next line.
-                if (scanner.math()) {
-                    quoted += "\\)";
-                    scanner.setMath(false);
-                    reopenMath = true;
-                }
+                if (writer.closeMath()) quoted += "\\)";
             }
             quoted += lineSuffix;
             emit(std::move(quoted));
@@ -478,30 +450,12 @@ void LaTeXGenerationFilter::protectFromLineBreak(std::string& quoted) const
         quoted.insert(start, "{}");
     const std::size_t lastOther = quoted.find_last_not_of('\\');
     const std::size_t trailing = quoted.size() - (lastOther == std::string::npos ? 0 : lastOther + 1);
-    if (trailing % 2 == 1) quoted += scanner.math() ? "backslash{}" : "textbackslash{}";
+    if (trailing % 2 == 1) quoted += writer.scanner.math() ? "backslash{}" : "textbackslash{}";
 }
 
 void LaTeXGenerationFilter::handleSpecial(const std::string& text)
 {
-    // The text's own declaration is read, not written.
-    if (specialLine::isEscapeDeclaration(text))
-        scanner.setEscapes(true);
-    else if (!isSubstitution(text))
-        emit(etextBodyParserFilter::specialCommand(text));
-}
-
-bool LaTeXGenerationFilter::isSubstitution(const std::string& line)
-{
-    std::string from;
-    std::string to;
-    switch (parseSubstituteSpecial(line, from, to)) {
-    case substituteSpecial::NotSubstitute: return false;
-    case substituteSpecial::Valid: substitutions.addSubstitution(from, to); return true;
-    case substituteSpecial::Invalid: break;
-    }
-    issueMessage("Invalid LaTeX Substitute special", log);
-    issueMessage(printable::quoteLine(line, opts.utf8), log);
-    return true;
+    if (!writer.readsSpecial(text)) emit(etextBodyParserFilter::specialCommand(text));
 }
 
 void LaTeXGenerationFilter::writePreamble()
@@ -554,10 +508,10 @@ void LaTeXGenerationFilter::startHeading(bool named)
                 numberNotes = notesOf(quoteLaTeXString(headingNumber));
                 // Nothing of the number line is written but its notes,
                 // which come closed: what it opened stays out of the text.
-                if (scanner.noteDepth() > 0) issueMessage("Footnote not closed at end of passage.", log);
-                scanner.closeNotes();
-                scanner.setItalic(false);
-                scanner.setMath(false);
+                if (writer.scanner.noteDepth() > 0) issueMessage("Footnote not closed at end of passage.", log);
+                writer.scanner.closeNotes();
+                writer.scanner.setItalic(false);
+                writer.scanner.setMath(false);
             }
             headingNumber.clear();
             if (named)
@@ -672,15 +626,15 @@ void LaTeXGenerationFilter::finishDocument()
         inTable = false;
     }
     std::string closing;
-    if (scanner.math()) closing += "\\)";
-    if (scanner.italic()) closing += "}";
-    if (scanner.noteDepth() > 0) {
+    if (writer.scanner.math()) closing += "\\)";
+    if (writer.scanner.italic()) closing += "}";
+    if (writer.scanner.noteDepth() > 0) {
         issueMessage("Unclosed footnote at end of text.", log);
-        closing.append(static_cast<std::size_t>(scanner.noteDepth()), '}');
+        closing.append(static_cast<std::size_t>(writer.scanner.noteDepth()), '}');
     }
-    scanner.setMath(false);
-    scanner.setItalic(false);
-    scanner.closeNotes();
+    writer.scanner.setMath(false);
+    writer.scanner.setItalic(false);
+    writer.scanner.closeNotes();
     if (holdingHeading) headingClosing += closing;
     if (!closing.empty()) write(std::move(closing));
     if (argumentOpen) closeArgument();
@@ -821,78 +775,72 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
     if (inTable) {
         // Verbatim reads no convention, but the text's escapes still say
         // which characters it holds.
-        scanner.dropEscapes(text);
+        writer.scanner.dropEscapes(text);
         std::string result = quoteTableString(text);
         giveBackRoom(room, text);
         return result;
     }
 
     const std::size_t n = text.size();
-    mathHere = scanner.math();
-    depthHere = scanner.noteDepth();
-    std::size_t scanned = scanner.scanPart(text, 0, tokens, tokensPerPart);
+    mathHere = writer.scanner.math();
+    depthHere = writer.scanner.noteDepth();
+    writer.startLine(text);
     // A line that no rule touches is its own LaTeX form.
-    if (scanned == n && tokens.size() == 1 && tokens[0].kind == inlineKind::Plain && tokens[0].verbatim)
-        return substituted(std::move(text));
+    if (writer.lineAsItStands()) return substituted(std::move(text));
 
     std::string result = lineWithRoom(room, n + n / 4 + 16);
     openBackslash = std::string::npos;
-    for (;;) {
-        for (const inlineToken& token : tokens) {
-            const char c = text[token.begin];
-            switch (token.kind) {
-            case inlineKind::Plain: quotePlain(text, token.begin, token.end, result, token.verbatim); break;
-            case inlineKind::ItalicOpen:
-                writeMarkup("{\\it ", c, result);
-                // A generator driven without a chain has no line to name.
-                italics.opened(token, scanner.rules(), source != nullptr ? getSourceLineNumber() : 0);
-                break;
-            case inlineKind::ItalicClose: writeMarkup("}", c, result); break;
-            case inlineKind::MathOpen:
-                writeMarkup("\\(", c, result);
-                mathHere = true;
-                break;
-            case inlineKind::MathClose:
-                writeMarkup("\\)", c, result);
-                mathHere = false;
-                break;
-            case inlineKind::NoteOpen:
-                writeMarkup("\\footnote{", c, result);
-                depthHere = token.depth;
-                break;
-            case inlineKind::NoteClose:
-                writeMarkup("}", c, result);
-                depthHere = token.depth - 1;
-                break;
-            case inlineKind::StrayClose:
-                // A stray bracket stays a bracket: an unbalanced brace would stop LaTeX.
-                writeMarkup("]", c, result);
-                issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
-                break;
-            case inlineKind::Dash: writeMarkup("---", c, result); break;
-            case inlineKind::Ellipsis: writeMarkup("\\ldots\\ ", c, result); break;
-            case inlineKind::QuoteOpen: writeMarkup("``", c, result); break;
-            case inlineKind::QuoteClose: writeMarkup("''", c, result); break;
-            case inlineKind::SingleOpen: writeMarkup("`", c, result); break;
-            case inlineKind::SingleClose: writeMarkup("'", c, result); break;
-            case inlineKind::FrenchSign: {
-                const char sign[2] = {c, '\0'};
-                const std::size_t mark = result.size();
-                result += "{\\small~}";
-                result += sign;
-                settleBackslash(quoteStep::Markup, c, mark, mathHere, result);
-                break;
-            }
-            case inlineKind::GuillemetOpen:
-                // Not a convention of this format: the scanner never sends it.
-                quotePlain(text, token.begin, token.end, result);
-                break;
-            case inlineKind::Escaped: writeEscaped(text[token.end - 1], result); break;
-            }
+    writer.forEachToken([&](const inlineToken& token) {
+        const char c = text[token.begin];
+        switch (token.kind) {
+        case inlineKind::Plain: quotePlain(text, token.begin, token.end, result, token.verbatim); break;
+        case inlineKind::ItalicOpen:
+            writeMarkup("{\\it ", c, result);
+            writer.italicOpened(token);
+            break;
+        case inlineKind::ItalicClose: writeMarkup("}", c, result); break;
+        case inlineKind::MathOpen:
+            writeMarkup("\\(", c, result);
+            mathHere = true;
+            break;
+        case inlineKind::MathClose:
+            writeMarkup("\\)", c, result);
+            mathHere = false;
+            break;
+        case inlineKind::NoteOpen:
+            writeMarkup("\\footnote{", c, result);
+            depthHere = token.depth;
+            break;
+        case inlineKind::NoteClose:
+            writeMarkup("}", c, result);
+            depthHere = token.depth - 1;
+            break;
+        case inlineKind::StrayClose:
+            // A stray bracket stays a bracket: an unbalanced brace would stop LaTeX.
+            writeMarkup("]", c, result);
+            issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
+            break;
+        case inlineKind::Dash: writeMarkup("---", c, result); break;
+        case inlineKind::Ellipsis: writeMarkup("\\ldots\\ ", c, result); break;
+        case inlineKind::QuoteOpen: writeMarkup("``", c, result); break;
+        case inlineKind::QuoteClose: writeMarkup("''", c, result); break;
+        case inlineKind::SingleOpen: writeMarkup("`", c, result); break;
+        case inlineKind::SingleClose: writeMarkup("'", c, result); break;
+        case inlineKind::FrenchSign: {
+            const char sign[2] = {c, '\0'};
+            const std::size_t mark = result.size();
+            result += "{\\small~}";
+            result += sign;
+            settleBackslash(quoteStep::Markup, c, mark, mathHere, result);
+            break;
         }
-        if (scanned == n) break;
-        scanned = scanner.scanPart(text, scanned, tokens, tokensPerPart);
-    }
+        case inlineKind::GuillemetOpen:
+            // Not a convention of this format: the scanner never sends it.
+            quotePlain(text, token.begin, token.end, result);
+            break;
+        case inlineKind::Escaped: writeEscaped(text[token.end - 1], result); break;
+        }
+    });
     // The line is written anew: its room serves a later one.
     giveBackRoom(room, text);
     return substituted(std::move(result));

@@ -12,7 +12,7 @@
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
 #include "text/inlineScanner.h"
-#include "text/textSubstituter.h"
+#include "text/taggedLineWriter.h"
 
 namespace quirn {
 
@@ -33,7 +33,7 @@ public:
     std::string quoteLaTeXString(std::string text);
     // True when LINE, a whole special command line, is a Substitute special:
     // a valid one has been recorded, a faulty one reported.
-    bool isSubstitution(const std::string& line);
+    bool isSubstitution(const std::string& line) { return writer.isSubstitution(line); }
 
 private:
     // How one step of the quoting wrote its character: as it stands, with a
@@ -53,11 +53,7 @@ private:
     // Keeps a backslash copied from the text from joining what follows it.
     void settleBackslash(quoteStep step, char c, std::size_t mark, bool wasMath, std::string& result);
     // A quoted line with the recorded substitutions applied.
-    std::string substituted(std::string quoted)
-    {
-        if (substitutions.empty()) return quoted;
-        return applySubstitutions(substitutions, std::move(quoted), *this, log);
-    }
+    std::string substituted(std::string quoted) { return writer.substituted(std::move(quoted)); }
 
     // A line of text as a passage or heading writes it: quoted, with the
     // italics and mathematics that an earlier passage left open reopened.
@@ -66,6 +62,11 @@ private:
     // passage or heading ends, so that its closing markup is not caught
     // inside one of their groups.
     void closeOpenGroups();
+    // The lines of each kind that LaTeX writes in a way of its own.
+    void frontMatter(bodyState state, tagFlag flag, std::string& text);
+    void textPassage(tagFlag flag, std::string& text);
+    void chapterNumberLine(tagFlag flag, const std::string& text);
+    void chapterNameLine(tagFlag flag, std::string& text);
     void emitq(std::string text);
     void generateAlignedParagraph(const char* environment, tagFlag flag, std::string text, const char* lineSuffix);
     // Keeps the "\\" line break from reading a neighbour as part of itself: a
@@ -81,7 +82,6 @@ private:
     void finishHeading();
     void openArgument(bodyState kind, const char* command);
     void closeArgument();
-    [[noreturn]] void notHandled(char tag, tagFlag flag) const;
 
     // Characters that are written with \verb elsewhere, in a form that also
     // works inside the argument of another command.
@@ -92,12 +92,10 @@ private:
 
     options opts;
     diagnostics& log;
-    // The one reading of the inline conventions, and what it carries from
-    // line to line: italics, mathematics, notes, the double quotes.
-    inlineScanner scanner;
-    italicRun italics;
+    // The tag, the specials, the inline conventions and what they carry
+    // from line to line: italics, mathematics, notes, the double quotes.
+    taggedLineWriter writer;
     linePool* room = nullptr;
-    std::vector<inlineToken> tokens;
     // Mathematics and the depth of notes where the quoting of a line stands.
     bool mathHere = false;
     std::int32_t depthHere = 0;
@@ -129,7 +127,6 @@ private:
     // Out through the held heading while there is one.
     void write(std::string line);
     void writeHeldHeading();
-    textSubstituter substitutions;
 
     // What the end of the text may have to complete: a stream can end
     // anywhere, and the document must still compile.
@@ -139,11 +136,6 @@ private:
     bodyState argumentKind = bodyState::BeginText;
     std::string openEnvironment;  // the aligned passage's environment
 
-    // Italics and mathematics closed at the end of a passage (mathematics
-    // also at a line break) while the text had them open; the next text line
-    // of a passage or heading opens them again.
-    bool reopenItalic = false;
-    bool reopenMath = false;
     // A text line of the current passage has ended with a line break.
     bool lineBroken = false;
 };

@@ -52,12 +52,8 @@ std::string_view PalmGenerationFilter::unindented(const std::string& s)
 
 void PalmGenerationFilter::put(std::string line)
 {
-    QUIRN_ASSERT(line.size()>=2);
-    const char tag = line[0];
-    const tagFlag flag = static_cast<tagFlag>(line[1]);
-    removeTag(line);
     std::string text = std::move(line);
-    const bodyState kind = stateOfTag(tag);
+    const auto [tag, kind, flag] = writer.untag(text);
     if (flag == tagFlag::End) closeOpenGroups(kind);
 
     switch (kind) {
@@ -68,96 +64,32 @@ void PalmGenerationFilter::put(std::string line)
         break;
 
     case bodyState::Title:
-        switch (flag) {
-        case tagFlag::Begin: title.clear(); break;
-        case tagFlag::Body:
-            collectHeading(title, quoteText(unindented(text)));
-            titleSeen = true;
-            break;
-        case tagFlag::End: authorDue = true; break;
-        case tagFlag::Void:
-            titleSeen = false;
-            title.clear();
-            authorDue = true;
-            break;
-        }
-        break;
+    case bodyState::Author: frontMatter(kind, flag, text); break;
 
-    case bodyState::Author:
-        switch (flag) {
-        case tagFlag::Begin:
-            author.clear();
-            authorDue = false;
-            break;
-        case tagFlag::Body: collectHeading(author, quoteText(unindented(text))); break;
-        case tagFlag::End:
-            authorSeen = true;
-            titleBlock();
-            break;
-        case tagFlag::Void:
-            authorDue = false;
-            titleBlock();
-            break;
-        }
-        break;
-
-    case bodyState::Text: generateFilledParagraph(bodyState::Text, passagePrefix(bodyState::Text), flag, text); break;
-    case bodyState::Blockquote:
-        generateFilledParagraph(bodyState::Blockquote, passagePrefix(bodyState::Blockquote), flag, text);
-        break;
+    case bodyState::Text:
+    case bodyState::Blockquote: generateFilledParagraph(kind, passagePrefix(kind), flag, text); break;
     case bodyState::RagRight:
-        generateAlignedParagraph(bodyState::RagRight, passagePrefix(bodyState::RagRight), flag, text);
-        break;
     case bodyState::RagLeft:
-        generateAlignedParagraph(bodyState::RagLeft, passagePrefix(bodyState::RagLeft), flag, text);
-        break;
-    case bodyState::Centred:
-        generateAlignedParagraph(bodyState::Centred, passagePrefix(bodyState::Centred), flag, text);
-        break;
+    case bodyState::Centred: generateAlignedParagraph(kind, passagePrefix(kind), flag, text); break;
 
     case bodyState::Table:
         if (flag == tagFlag::Begin) {
             inTable = true;
-            scanner.setRules(palmTableInlineRules(opts.frenchPunctuation));
+            writer.scanner.setRules(palmTableInlineRules(opts.frenchPunctuation));
         }
         generateAlignedParagraph(bodyState::Table, passagePrefix(bodyState::Table), flag, text);
         if (flag == tagFlag::End) {
             inTable = false;
-            scanner.setRules(palmInlineRules(opts.frenchPunctuation));
+            writer.scanner.setRules(palmInlineRules(opts.frenchPunctuation));
         }
         break;
 
     case bodyState::ChapNum:
-        switch (flag) {
-        case tagFlag::Begin: chapterNumber.clear(); break;
-        case tagFlag::Body: collectHeading(chapterNumber, quoteText(unindented(text))); break;
-        case tagFlag::End: chapterNameDue = true; break;
-        case tagFlag::Void:
-            chapterNumber.clear();
-            chapterNameDue = true;
-            break;
-        }
-        break;
-
-    case bodyState::ChapName:
-        switch (flag) {
-        case tagFlag::Begin:
-            chapterName.clear();
-            chapterNameDue = false;
-            break;
-        case tagFlag::Body: collectHeading(chapterName, quoteText(unindented(text))); break;
-        case tagFlag::End: chapterHeading(); break;
-        case tagFlag::Void:
-            chapterName.clear();
-            chapterNameDue = false;
-            chapterHeading();
-            break;
-        }
-        break;
+    case bodyState::ChapName: headingLine(kind, flag, text); break;
 
     case bodyState::EndText: endText(); break;
 
-    default: notHandled(tag, flag);
+    default: writer.notHandled(tag, flag);
     }
 
     // Only handled kinds get here.
@@ -171,10 +103,70 @@ void PalmGenerationFilter::put(std::string line)
     giveBackRoom(room, text);
 }
 
-void PalmGenerationFilter::notHandled(char tag, tagFlag flag)
+// The title and author, and the chapter headings: collected, to be written
+// when their section ends.
+void PalmGenerationFilter::frontMatter(bodyState kind, tagFlag flag, const std::string& text)
 {
-    throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) +
-                            " not handled in PalmGenerationFilter ***");
+    if (kind == bodyState::Title) {
+        switch (flag) {
+        case tagFlag::Begin: title.clear(); break;
+        case tagFlag::Body:
+            collectHeading(title, quoteText(unindented(text)));
+            titleSeen = true;
+            break;
+        case tagFlag::End: authorDue = true; break;
+        case tagFlag::Void:
+            titleSeen = false;
+            title.clear();
+            authorDue = true;
+            break;
+        }
+        return;
+    }
+    switch (flag) {
+    case tagFlag::Begin:
+        author.clear();
+        authorDue = false;
+        break;
+    case tagFlag::Body: collectHeading(author, quoteText(unindented(text))); break;
+    case tagFlag::End:
+        authorSeen = true;
+        titleBlock();
+        break;
+    case tagFlag::Void:
+        authorDue = false;
+        titleBlock();
+        break;
+    }
+}
+
+void PalmGenerationFilter::headingLine(bodyState kind, tagFlag flag, const std::string& text)
+{
+    if (kind == bodyState::ChapNum) {
+        switch (flag) {
+        case tagFlag::Begin: chapterNumber.clear(); break;
+        case tagFlag::Body: collectHeading(chapterNumber, quoteText(unindented(text))); break;
+        case tagFlag::End: chapterNameDue = true; break;
+        case tagFlag::Void:
+            chapterNumber.clear();
+            chapterNameDue = true;
+            break;
+        }
+        return;
+    }
+    switch (flag) {
+    case tagFlag::Begin:
+        chapterName.clear();
+        chapterNameDue = false;
+        break;
+    case tagFlag::Body: collectHeading(chapterName, quoteText(unindented(text))); break;
+    case tagFlag::End: chapterHeading(); break;
+    case tagFlag::Void:
+        chapterName.clear();
+        chapterNameDue = false;
+        chapterHeading();
+        break;
+    }
 }
 
 // A special command for this format: a Substitute is recorded, any other
@@ -182,14 +174,7 @@ void PalmGenerationFilter::notHandled(char tag, tagFlag flag)
 void PalmGenerationFilter::specialCommandLine(const std::string& text)
 {
     QUIRN_ASSERT(specialLine::isSpecial(text));
-    if (!isReadOnly(text)) emit(etextBodyParserFilter::specialCommand(text));
-}
-
-bool PalmGenerationFilter::isReadOnly(const std::string& line)
-{
-    if (!specialLine::isEscapeDeclaration(line)) return isSubstitution(line);
-    scanner.setEscapes(true);
-    return true;
+    if (!writer.readsSpecial(text)) emit(etextBodyParserFilter::specialCommand(text));
 }
 
 // The title as the value of the document's TITLE attribute: without the
@@ -273,13 +258,13 @@ void PalmGenerationFilter::generateFilledParagraph(bodyState, const std::string&
     switch (flag) {
     case tagFlag::Begin:
         emit("");
-        scanner.resetQuotes();
+        writer.scanner.resetQuotes();
         paragraph.clear();
         break;
     case tagFlag::Body:
         if (specialLine::isSpecial(text)) {
             // Glued on as it stands: the command is the author's own markup.
-            if (!isReadOnly(text)) paragraph += etextBodyParserFilter::specialCommand(text);
+            if (!writer.readsSpecial(text)) paragraph += etextBodyParserFilter::specialCommand(text);
         } else {
             fillParagraph(prefix, quoteText(unindented(text)));
         }
@@ -323,12 +308,12 @@ void PalmGenerationFilter::generateAlignedParagraph(bodyState state, const std::
     switch (flag) {
     case tagFlag::Begin:
         emit("");
-        scanner.resetQuotes();
+        writer.scanner.resetQuotes();
         alignedLineCount = 0;
         break;
     case tagFlag::Body:
         if (specialLine::isSpecial(text)) {
-            if (isReadOnly(text)) break;
+            if (writer.readsSpecial(text)) break;
             emit((alignedLineCount == 0 ? prefix : std::string()) + etextBodyParserFilter::specialCommand(text));
             alignedLineCount++;
         } else if (state == bodyState::Table) {
@@ -410,19 +395,13 @@ void PalmGenerationFilter::closeOpenGroups(bodyState kind)
     default: return;
     }
     if (inFootnote) {
-        issueMessage("Footnote not closed at end of passage.", log);
+        const taggedLineWriter::openNotes open = writer.closeNotes();
         // Notes within the note were written as brackets, and close so.
-        std::string line(static_cast<std::size_t>(std::max(scanner.noteDepth() - 1, 0)), ']');
-        const bool noteItalic = scanner.italic();
-        scanner.closeNotes();
-        closeFootnote(line, noteItalic);
-        appendToPassage(kind, applySubstitutions(substitutions, std::move(line), *this, log));
+        std::string line(static_cast<std::size_t>(std::max(open.depth - 1, 0)), ']');
+        closeFootnote(line, open.italic);
+        appendToPassage(kind, writer.substituted(std::move(line)));
     }
-    if (!scanner.italic()) return;
-    scanner.setItalic(false);
-    reopenItalic = true;
-    long long opened = 0;
-    if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
+    if (!writer.closeItalic()) return;
     switch (kind) {
     case bodyState::Title: title += "\\i"; break;
     case bodyState::Author: author += "\\i"; break;
@@ -439,13 +418,10 @@ void PalmGenerationFilter::endText()
     if (inFootnote) {
         // Closed as its bracket would close it, so that the text before the
         // bracket and the notes reach the output.
-        issueMessage("Unclosed footnote at end of text.", log);
-        const bool noteItalic = scanner.italic();
-        scanner.closeNotes();
+        const taggedLineWriter::openNotes open = writer.closeNotes("Unclosed footnote at end of text.");
         std::string line;
-        closeFootnote(line, noteItalic);
-        appendToPassage(blockOpen ? openBlock : bodyState::BeginText,
-                        applySubstitutions(substitutions, std::move(line), *this, log));
+        closeFootnote(line, open.italic);
+        appendToPassage(blockOpen ? openBlock : bodyState::BeginText, writer.substituted(std::move(line)));
     }
     finishOpenSections();
 

@@ -15,15 +15,15 @@
 #include "pipeline/linePool.h"
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
-#include "text/inlineScanner.h"
-#include "text/textSubstituter.h"
+#include "text/taggedLineWriter.h"
 
 namespace quirn {
 
 class PalmGenerationFilter final : public textFilter {
 public:
     PalmGenerationFilter(const options& settings, diagnostics& messages)
-        : opts(settings), log(messages), scanner(palmInlineRules(settings.frenchPunctuation))
+        : opts(settings), log(messages),
+          writer(*this, messages, palmInlineRules(settings.frenchPunctuation), "Palm", settings.utf8)
     {
     }
     ~PalmGenerationFilter() override = default;
@@ -39,16 +39,14 @@ public:
     // close footnotes, emitting their notes.
     std::string quotePalmString(const std::string& text);
     // True for a Substitute special, valid or not; a valid one is recorded.
-    bool isSubstitution(const std::string& line);
-    // True for a special command line that is read, not written: a
-    // Substitute special, or the text's declaration of its escapes, which
-    // turns them on.
-    bool isReadOnly(const std::string& line);
+    bool isSubstitution(const std::string& line) { return writer.isSubstitution(line); }
     void emitq(const std::string& text) { emit(quotePalmString(text)); }
 
     static std::string pruneIndent(std::string s);
 
 private:
+    void frontMatter(bodyState kind, tagFlag flag, const std::string& text);
+    void headingLine(bodyState kind, tagFlag flag, const std::string& text);
     void generateFilledParagraph(bodyState state, const std::string& prefix, tagFlag flag, const std::string& text);
     void generateAlignedParagraph(bodyState state, const std::string& prefix, tagFlag flag, const std::string& text);
     void fillParagraph(const std::string& prefix, const std::string& converted);
@@ -76,21 +74,14 @@ private:
     void closeOpenGroups(bodyState kind);
     void appendToPassage(bodyState kind, std::string line);
 
-    [[noreturn]] void notHandled(char tag, tagFlag flag);
-
     options opts;
     diagnostics& log;
-    // The one reading of the inline conventions, and what it carries from
-    // line to line.
-    inlineScanner scanner;
-    italicRun italics;
-    std::vector<inlineToken> tokens;
+    // The tag, the specials, the inline conventions and what they carry
+    // from line to line.
+    taggedLineWriter writer;
     bool titleSeen = false;
     bool authorSeen = false;
     bool inFootnote = false;
-    // Italics closed at the end of a passage while the text had them open;
-    // the next text line of a passage or heading reopens them.
-    bool reopenItalic = false;
     // The aligned passage ending now closes italics with its closing code.
     bool italicClosing = false;
     // The filled paragraph being collected has written its opening code.
@@ -117,7 +108,6 @@ private:
     // The result of quoteText: one buffer, reused from line to line.
     std::string quoted;
     linePool* room = nullptr;
-    textSubstituter substitutions;
 
     // What the end of the text must still finish, so that nothing collected
     // is dropped when the stream stops early: the block whose End has not

@@ -52,10 +52,6 @@ void appendCode(std::string& result, unsigned char b)
     result.append(code, length);
 }
 
-// A long line is read in parts of this many tokens, so that what is held
-// for it does not grow with it.
-constexpr std::size_t tokensPerPart = 4096;
-
 }  // namespace
 
 void PalmGenerationFilter::emit(std::string line, textComponent* destination)
@@ -148,79 +144,70 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
     result.clear();
     // Italics that the end of the passage before closed open again; a table
     // has none, and leaves them for the next passage.
-    if (reopenItalic && !inTable) {
-        result += "\\i";
-        scanner.setItalic(true);
-        reopenItalic = false;
-    }
-    std::size_t scanned = scanner.scanPart(text, 0, tokens, tokensPerPart);
+    result += writer.reopening(inTable ? nullptr : "\\i", nullptr);
+    writer.startLine(text);
     std::size_t referenceEnd = std::string::npos;
     result.reserve(length + length / 4);
-    for (;;) {
-        for (const inlineToken& token : tokens) {
-            switch (token.kind) {
-            case inlineKind::Plain: {
-                const std::size_t start = result.size();
-                quotePlain(text, token.begin, token.end, result);
-                // An "=" right after a note mark's closing \q would read as
-                // the argument of a link: it goes as its character code.
-                if (start == referenceEnd && result.size() > start && result[start] == '=')
-                    result.replace(start, 1, "\\a061");
-                break;
-            }
-            case inlineKind::ItalicOpen:
-                result += "\\i";
-                // A generator driven without a chain has no line to name.
-                italics.opened(token, scanner.rules(), source != nullptr ? getSourceLineNumber() : 0);
-                break;
-            case inlineKind::ItalicClose: result += "\\i"; break;
-            case inlineKind::MathOpen: result += "\\\\("; break;
-            case inlineKind::MathClose: result += "\\\\)"; break;
-            case inlineKind::NoteOpen:
-                if (token.depth == 1) {
-                    openFootnote(result);
-                } else {
-                    issueMessage("Cannot nest footnotes in Palm Markup Language output.", log);
-                    result += '[';
-                }
-                break;
-            case inlineKind::NoteClose:
-                if (token.depth == 1) {
-                    closeFootnote(result, token.noteItalicOpen);
-                    referenceEnd = result.size();
-                } else
-                    result += ']';
-                break;
-            case inlineKind::StrayClose: issueMessage("Mismatched end of footnote (\"]\") bracket.", log); break;
-            case inlineKind::Dash: result += "\\a151"; break;
-            case inlineKind::Ellipsis: result += "\\a133"; break;
-            case inlineKind::QuoteOpen: result += "\\a147"; break;
-            case inlineKind::QuoteClose: result += "\\a148"; break;
-            case inlineKind::SingleOpen:
-            case inlineKind::SingleClose:
-                // Not a convention of this format: the scanner never sends them.
-                quotePlain(text, token.begin, token.end, result);
-                break;
-            case inlineKind::FrenchSign: {
-                const unsigned char sign = static_cast<unsigned char>(text[token.begin]);
-                result += "\\a160";
-                if (sign >= 0xA0)
-                    appendCode(result, sign);
-                else
-                    result += static_cast<char>(sign);
-                break;
-            }
-            case inlineKind::GuillemetOpen:
-                appendCode(result, static_cast<unsigned char>(text[token.begin]));
-                result += "\\a160";
-                break;
-            case inlineKind::Escaped: quotePlain(text, token.end - 1, token.end, result); break;
-            }
+    writer.forEachToken([&](const inlineToken& token) {
+        switch (token.kind) {
+        case inlineKind::Plain: {
+            const std::size_t start = result.size();
+            quotePlain(text, token.begin, token.end, result);
+            // An "=" right after a note mark's closing \q would read as
+            // the argument of a link: it goes as its character code.
+            if (start == referenceEnd && result.size() > start && result[start] == '=')
+                result.replace(start, 1, "\\a061");
+            break;
         }
-        if (scanned == length) break;
-        scanned = scanner.scanPart(text, scanned, tokens, tokensPerPart);
-    }
-    if (!substitutions.empty()) result = applySubstitutions(substitutions, std::move(result), *this, log);
+        case inlineKind::ItalicOpen:
+            result += "\\i";
+            writer.italicOpened(token);
+            break;
+        case inlineKind::ItalicClose: result += "\\i"; break;
+        case inlineKind::MathOpen: result += "\\\\("; break;
+        case inlineKind::MathClose: result += "\\\\)"; break;
+        case inlineKind::NoteOpen:
+            if (token.depth == 1) {
+                openFootnote(result);
+            } else {
+                issueMessage("Cannot nest footnotes in Palm Markup Language output.", log);
+                result += '[';
+            }
+            break;
+        case inlineKind::NoteClose:
+            if (token.depth == 1) {
+                closeFootnote(result, token.noteItalicOpen);
+                referenceEnd = result.size();
+            } else
+                result += ']';
+            break;
+        case inlineKind::StrayClose: issueMessage("Mismatched end of footnote (\"]\") bracket.", log); break;
+        case inlineKind::Dash: result += "\\a151"; break;
+        case inlineKind::Ellipsis: result += "\\a133"; break;
+        case inlineKind::QuoteOpen: result += "\\a147"; break;
+        case inlineKind::QuoteClose: result += "\\a148"; break;
+        case inlineKind::SingleOpen:
+        case inlineKind::SingleClose:
+            // Not a convention of this format: the scanner never sends them.
+            quotePlain(text, token.begin, token.end, result);
+            break;
+        case inlineKind::FrenchSign: {
+            const unsigned char sign = static_cast<unsigned char>(text[token.begin]);
+            result += "\\a160";
+            if (sign >= 0xA0)
+                appendCode(result, sign);
+            else
+                result += static_cast<char>(sign);
+            break;
+        }
+        case inlineKind::GuillemetOpen:
+            appendCode(result, static_cast<unsigned char>(text[token.begin]));
+            result += "\\a160";
+            break;
+        case inlineKind::Escaped: quotePlain(text, token.end - 1, token.end, result); break;
+        }
+    });
+    if (writer.substitutes()) result = writer.substituted(std::move(result));
     return result;
 }
 
@@ -258,19 +245,6 @@ void PalmGenerationFilter::closeFootnote(std::string& result, bool italicOpen)
     inFootnote = false;
     result = std::move(savedLine);
     savedLine.clear();
-}
-
-bool PalmGenerationFilter::isSubstitution(const std::string& line)
-{
-    std::string from, to;
-    switch (parseSubstituteSpecial(line, from, to)) {
-    case substituteSpecial::NotSubstitute: return false;
-    case substituteSpecial::Valid: substitutions.addSubstitution(from, to); return true;
-    case substituteSpecial::Invalid: break;
-    }
-    issueMessage("Invalid Palm Substitute special", log);
-    issueMessage(printable::quoteLine(line, opts.utf8), log);
-    return true;
 }
 
 }  // namespace quirn

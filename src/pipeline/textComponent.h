@@ -39,6 +39,8 @@ public:
 
     int getLineNumber() const { return lineNumber; }
     textComponent* getSource() const;
+    // A stage driven without a chain has no source, and no line to name.
+    bool hasSource() const { return source != nullptr; }
     int getSourceLineNumber() const;
     componentType getType() const { return type; }
 

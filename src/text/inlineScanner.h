@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quirn {
@@ -165,6 +166,47 @@ private:
     std::int32_t depth = 0;
     bool savedItalic = false;
     bool savedQuote = false;
+};
+
+// The tokens of a line read a part of a bounded number at a time, so that
+// what is held for a long line does not grow with it. start reads the
+// first part; forEach hands every token to TOKEN, calling BETWEEN after
+// each part but the last.
+class tokenParts {
+public:
+    void start(inlineScanner& scanner, std::string_view text)
+    {
+        line = text;
+        scanned = scanner.scanPart(line, 0, tokens, tokensPerPart);
+    }
+    // After start: the line holds no convention and no byte the format
+    // escapes, so that it is its own output.
+    bool asItStands() const
+    {
+        return scanned == line.size() &&
+               (tokens.empty() || (tokens.size() == 1 && tokens[0].kind == inlineKind::Plain && tokens[0].verbatim));
+    }
+    template <class Token, class Between>
+    void forEach(inlineScanner& scanner, Token&& token, Between&& between)
+    {
+        for (;;) {
+            for (const inlineToken& t : tokens) token(t);
+            if (scanned == line.size()) return;
+            between();
+            scanned = scanner.scanPart(line, scanned, tokens, tokensPerPart);
+        }
+    }
+    template <class Token>
+    void forEach(inlineScanner& scanner, Token&& token)
+    {
+        forEach(scanner, std::forward<Token>(token), [] {});
+    }
+
+private:
+    static constexpr std::size_t tokensPerPart = 4096;
+    std::vector<inlineToken> tokens;
+    std::string_view line;
+    std::size_t scanned = 0;
 };
 
 // Where the text's italics opened, kept by a format from the tokens it

@@ -423,3 +423,50 @@ TEST(inlineScannerParts, readingInBlocksGivesTheTokensOfReadingByBytes)
 }
 
 }  // namespace
+
+// A line of more tokens than one part holds: read part by part it gives the
+// tokens of reading it whole, and the step between parts comes only between
+// them (a format writes what it has there, so one after the last part would
+// write the line's end before its closing).
+TEST(inlineScannerParts, tokenPartsCoverALongLineWithStepsOnlyBetweenParts)
+{
+    std::string line;
+    for (int k = 0; k < 5000; k++) line += "a--";
+    line += "end";
+    inlineScanner whole(latexInlineRules(false));
+    std::vector<inlineToken> expected;
+    whole.scan(line, expected);
+
+    inlineScanner scanner(latexInlineRules(false));
+    tokenParts parts;
+    parts.start(scanner, line);
+    EXPECT_FALSE(parts.asItStands());
+    std::vector<inlineToken> got;
+    int steps = 0;
+    std::size_t tokensAtLastStep = 0;
+    parts.forEach(
+        scanner, [&](const inlineToken& token) { got.push_back(token); },
+        [&] {
+            steps++;
+            tokensAtLastStep = got.size();
+        });
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); i++) {
+        EXPECT_EQ(got[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(got[i].begin, expected[i].begin) << i;
+        EXPECT_EQ(got[i].end, expected[i].end) << i;
+    }
+    EXPECT_GE(steps, 2);
+    EXPECT_LT(tokensAtLastStep, got.size());
+
+    // A line is its own output only when nothing in it is read or escaped.
+    bool copied[256];
+    for (bool& b : copied) b = true;
+    scanner.setCopiedBytes(copied, copied);
+    for (const char* asItStands : {"", "plain words only"}) {
+        parts.start(scanner, asItStands);
+        EXPECT_TRUE(parts.asItStands()) << asItStands;
+    }
+    parts.start(scanner, "a _word_");
+    EXPECT_FALSE(parts.asItStands());
+}
