@@ -450,24 +450,15 @@ private:
     bool importThenConvert() const { return opts.import && !importOnly; }
     void attachSeparator();
     void attachParser();
-    void attachBoundary();
     void attachGenerator(const typesetFolder* typeset);
     void attachAudit();
-    void shareRoom();
-    // STAGE, made to write behind the boundary in the room there.
-    template <class stage>
-    stage* withRoomBehind(stage* newStage)
-    {
-        if (boundary) newStage->setPool(&behindRoom);
-        return newStage;
-    }
     textComponent& make(textComponent* stage)
     {
         made.emplace_back(stage);
         return *stage;
     }
     void attach(textComponent& stage) { end = &(*end | stage); }
-    textComponent& outputSink(const std::string& name) { return make(withRoomBehind(new streamSink(name, files))); }
+    textComponent& outputSink(const std::string& name) { return make(new streamSink(name, files)); }
 
     const options& opts;
     const bool importOnly;
@@ -482,7 +473,9 @@ private:
 
     // Declared before the boundary: its thread stops before they go.
     std::vector<std::unique_ptr<textComponent>> made;
-    // Room for lines, reused on each side of the boundary.
+    // Room for lines, reused on each side of the boundary: the source is
+    // given the one before it, the boundary the one behind it, and the
+    // chain hands them on to the stages of each side as it is joined.
     linePool room, behindRoom;
 
     // A conversion runs its generator on a second thread, which sees the
@@ -517,14 +510,15 @@ runChain::runChain(const options& settings, bool laidOutOnly, std::istream& in, 
       findings(report ? static_cast<diagnostics&>(*report) : log),
       boundary(madeIf<threadBoundary>(converting() && opts.savePrologueFile.empty() && opts.saveEpilogueFile.empty() &&
                                           !opts.debugParser && opts.saveLayoutFile.empty() && opts.processors > 1,
-                                      log)),
+                                      log, &behindRoom)),
       upstream(boundary ? boundary->upstreamLog() : findings),
       quoting(madeIf<utf8Log>(opts.import && opts.utf8, upstream)),
       laidOutStages(madeIf<lineCountingLog>(importThenConvert(), upstream)),
       laidOutGenerator(madeIf<lineCountingLog>(importThenConvert(), log)),
       stageLog(laidOutStages ? static_cast<diagnostics&>(*laidOutStages) : upstream),
-      generatorLog(laidOutGenerator ? static_cast<diagnostics&>(*laidOutGenerator) : log), source(in),
-      tabs(cleanLine::tabInterval), audit(70, stageLog, auditFilter::allCriteria), separator(nullptr, nullptr)
+      generatorLog(laidOutGenerator ? static_cast<diagnostics&>(*laidOutGenerator) : log),
+      source(in, boundary ? &room : nullptr), tabs(cleanLine::tabInterval),
+      audit(70, stageLog, auditFilter::allCriteria), separator(nullptr, nullptr)
 {
     audit.setShowUTF8(opts.utf8);
 }
@@ -578,7 +572,7 @@ void runChain::attachEnd(const typesetFolder* typeset)
     }
     attachSeparator();
     attachParser();
-    if (boundary) attachBoundary();
+    if (boundary) attach(*boundary);
     attachGenerator(typeset);
 }
 
@@ -614,22 +608,6 @@ void runChain::attachParser()
     }
 }
 
-void runChain::attachBoundary()
-{
-    attach(*boundary);
-    shareRoom();
-}
-
-// What the boundary has sent over, the source fills again; behind it, what
-// the stage at the end has written makes the boundary's next lines.
-void runChain::shareRoom()
-{
-    boundary->setPool(&room);
-    source.setPool(&room);
-    parser.setPool(&room);
-    boundary->setBehindPool(&behindRoom);
-}
-
 // TYPESET: for a PDF, the folder the LaTeX book is written to.
 void runChain::attachGenerator(const typesetFolder* typeset)
 {
@@ -637,7 +615,7 @@ void runChain::attachGenerator(const typesetFolder* typeset)
     case outputFormat::LaTeX:
     case outputFormat::PDF:
         parser.setSpecialFilter("LaTeX");
-        attach(make(withRoomBehind(new LaTeXGenerationFilter(opts, generatorLog))));
+        attach(make(new LaTeXGenerationFilter(opts, generatorLog)));
         if (typeset != nullptr) {
             attach(make(new latexLineRecorder(typeset->lineMapFile())));
             attach(outputSink(typeset->texFile()));
@@ -647,16 +625,16 @@ void runChain::attachGenerator(const typesetFolder* typeset)
         break;
     case outputFormat::HTML:
         parser.setSpecialFilter("HTML");
-        attach(make(withRoomBehind(new HTMLGenerationSink(opts, generatorLog, files))));
+        attach(make(new HTMLGenerationSink(opts, generatorLog, files)));
         break;
     case outputFormat::Palm:
         parser.setSpecialFilter("Palm");
-        attach(make(withRoomBehind(new PalmGenerationFilter(opts, generatorLog))));
+        attach(make(new PalmGenerationFilter(opts, generatorLog)));
         attach(outputSink(opts.output));
         break;
     case outputFormat::EPUB:
         parser.setSpecialFilter("EPUB");
-        attach(make(withRoomBehind(new EPUBGenerationSink(opts, generatorLog))));
+        attach(make(new EPUBGenerationSink(opts, generatorLog)));
         break;
     }
 }

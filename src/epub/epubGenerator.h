@@ -32,9 +32,6 @@ public:
     EPUBGenerationSink(const options& settings, diagnostics& messages);
     ~EPUBGenerationSink() override = default;
 
-    // The room of the lines it has read goes back to POOL, which makes the
-    // lines that come to it.
-    void setPool(linePool* pool) { room = pool; }
     std::string componentName() const override { return "EPUBGenerationSink"; }
     // One tagged line.
     void put(std::string taggedLine) override;
@@ -139,7 +136,6 @@ private:
     std::string linePiece;
 
     bookIdentifier identity;
-    linePool* room = nullptr;
 
     bool finished = false;
 };

@@ -25,8 +25,6 @@ public:
     // set, used as given; every file is opened through OUTPUTS. The button
     // images are written beside the base file.
     HTMLGenerationSink(const options& settings, diagnostics& messages, outputFiles& outputs);
-    // The room of every line written goes back to POOL.
-    void setPool(linePool* pool) { room = pool; }
     ~HTMLGenerationSink() override = default;
 
     std::string componentName() const override { return "HTMLGenerationSink"; }
@@ -156,7 +154,6 @@ private:
     // the chapter's head depends on whether another chapter follows, known
     // only when one starts.
     std::string chapterBody;
-    linePool* room = nullptr;
     int chapterBodyLines = 0;
     int mainLines = 0;
     int chapterLines = 0;

@@ -19,9 +19,6 @@ namespace quirn {
 class LaTeXGenerationFilter final : public textFilter {
 public:
     LaTeXGenerationFilter(const options& settings, diagnostics& messages);
-    // The lines it writes anew are made in room from POOL, to which the
-    // room of the lines they replace goes back.
-    void setPool(linePool* pool) { room = pool; }
     ~LaTeXGenerationFilter() override = default;
     std::string componentName() const override { return "LaTeXGenerationFilter"; }
     // One tagged line; its output is emitted at once.
@@ -95,7 +92,6 @@ private:
     // The tag, the specials, the inline conventions and what they carry
     // from line to line: italics, mathematics, notes, the double quotes.
     taggedLineWriter writer;
-    linePool* room = nullptr;
     // Mathematics and the depth of notes where the quoting of a line stands.
     bool mathHere = false;
     std::int32_t depthHere = 0;

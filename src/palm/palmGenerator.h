@@ -27,9 +27,6 @@ public:
     {
     }
     ~PalmGenerationFilter() override = default;
-    // The room of the lines it has read goes back to POOL, which makes the
-    // lines that come to it.
-    void setPool(linePool* pool) { room = pool; }
     std::string componentName() const override { return "PalmGenerationFilter"; }
     void put(std::string line) override;
     // While a footnote is open every line goes into the notes instead.
@@ -107,7 +104,6 @@ private:
     std::string savedLine;
     // The result of quoteText: one buffer, reused from line to line.
     std::string quoted;
-    linePool* room = nullptr;
 
     // What the end of the text must still finish, so that nothing collected
     // is dropped when the stream stops early: the block whose End has not

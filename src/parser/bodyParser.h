@@ -23,11 +23,10 @@ public:
         specialFilter = std::move(format);
         keepsEverySpecial = specialFilter == "*";
     }
+    // The room of a line the parser does not hand on (a blank one, say)
+    // goes back to the chain's pool, which makes the lines that come to it.
     void put(std::string line) override;
     void eof() override;
-    // The room of a line the parser does not hand on (a blank one, say)
-    // goes back to POOL, which makes the lines that come to it.
-    void setPool(linePool* pool) { room = pool; }
 
     // Layout class of one body line.
     static bodyState classifyLine(std::string line);
@@ -48,7 +47,6 @@ private:
     std::deque<std::string> lineQueue;
     std::string specialFilter;
     bool keepsEverySpecial = false;
-    linePool* room = nullptr;
 };
 
 }  // namespace quirn

@@ -9,7 +9,7 @@
 
 namespace quirn {
 
-streamSource::streamSource(std::istream& in) : standardInput(&in), stream(&in) {}
+streamSource::streamSource(std::istream& in, linePool* pool) : textSource(pool), standardInput(&in), stream(&in) {}
 
 void streamSource::openFile(const std::string& name)
 {

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "pipeline/linePool.h"
 #include "pipeline/outputFile.h"
 #include "pipeline/textComponent.h"
 
@@ -16,14 +15,14 @@ namespace quirn {
 // of it.
 class streamSource final : public textSource {
 public:
-    explicit streamSource(std::istream& stream);
+    // Lines are made in room that POOL (if any) keeps, where a later stage
+    // gives it back.
+    explicit streamSource(std::istream& stream, linePool* pool = nullptr);
     std::string componentName() const override { return "streamSource"; }
     // Reads NAME ("-" is the stream given at construction, the standard
     // input); a file that cannot be read stops the run (status 2).
     void openFile(const std::string& name);
     void setStripEOL(bool strip) { stripEOL = strip; }
-    // Lines are made in room that POOL keeps, where a later stage gives it back.
-    void setPool(linePool* pool) { room = pool; }
     bool get(std::string& line) override;
     void emit(std::string line, textComponent* destination = nullptr) override;
 
@@ -34,7 +33,6 @@ private:
     std::istream* standardInput;
     std::istream* stream;
     bool stripEOL = false;
-    linePool* room = nullptr;
     std::unique_ptr<std::ifstream> file;
     // The input is read in large blocks; lines are cut from them.
     std::unique_ptr<char[]> block;
@@ -47,13 +45,11 @@ class streamSink final : public textSink {
 public:
     streamSink(const std::string& name, outputFiles& files);
     std::string componentName() const override { return "streamSink"; }
+    // Gives the room of every line written back to the chain's pool.
     void put(std::string line) override;
-    // Gives the room of every line written back to POOL.
-    void setPool(linePool* pool) { room = pool; }
 
 private:
     outputFile* stream;
-    linePool* room = nullptr;
 };
 
 // Swallows every line uncounted.

@@ -31,6 +31,7 @@ void textComponent::setOutput(textComponent& destination)
 {
     output = &destination;
     destination.source = source;
+    destination.room = room;
 }
 
 void textComponent::voidDestination()
@@ -53,10 +54,11 @@ void textComponent::writeDescription(std::ostream& stream)
     stream << fTypeName[static_cast<int>(type)] << ": " << componentName() << '\n';
 }
 
-textSource::textSource()
+textSource::textSource(linePool* pool)
 {
     type = componentType::Source;
     source = this;
+    room = pool;
 }
 
 void textSource::put(std::string)

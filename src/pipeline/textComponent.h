@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "pipeline/diagnostics.h"
+#include "pipeline/linePool.h"
 
 namespace quirn {
 
@@ -48,9 +49,15 @@ protected:
     [[noreturn]] static void voidDestination();
     // Makes SOURCE the stage whose line number STAGE reports against.
     static void setSourceOf(textComponent& stage, textComponent* source) { stage.source = source; }
+    // Makes POOL the room STAGE makes its lines in and gives them back to.
+    static void setRoomOf(textComponent& stage, linePool* pool) { stage.room = pool; }
 
     textComponent* output = nullptr;
     textComponent* source = nullptr;
+    // The room of the lines on this stage's thread, or none: the head of
+    // the chain is given it, and each stage hands it on to the next as the
+    // source is handed on, so that the stages of one thread share one pool.
+    linePool* room = nullptr;
     std::int32_t lineNumber = 0;
     componentType type = componentType::Undefined;
 };
@@ -66,7 +73,9 @@ inline void textComponent::emit(std::string line, textComponent* destination)
 
 class textSource : public textComponent {
 public:
-    textSource();
+    // The lines of the chain are made in room that POOL (if any) keeps,
+    // where a later stage gives it back.
+    explicit textSource(linePool* pool = nullptr);
     void put(std::string line) override;
     // Fills LINE and returns true while input lasts.
     virtual bool get(std::string& line) = 0;

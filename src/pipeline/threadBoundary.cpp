@@ -20,7 +20,8 @@ void threadBoundary::deferredLog::write(const std::string& text)
     owner->add(text, true);
 }
 
-threadBoundary::threadBoundary(diagnostics& messages) : log(&messages), upstream(*this)
+threadBoundary::threadBoundary(diagnostics& messages, linePool* behindPool)
+    : log(&messages), upstream(*this), behindRoom(behindPool)
 {
     filling.bytes.reserve(batchBytes);
 }
@@ -43,6 +44,7 @@ void threadBoundary::setOutput(textComponent& destination)
 {
     output = &destination;
     setSourceOf(destination, &behindSource);
+    setRoomOf(destination, behindRoom);
 }
 
 void threadBoundary::put(std::string line)

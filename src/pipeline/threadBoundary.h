@@ -33,19 +33,17 @@ namespace quirn {
 // would slow both threads.
 class alignas(64) threadBoundary final : public textFilter {
 public:
-    explicit threadBoundary(diagnostics& log);
+    // The lines behind the boundary are made in room from BEHINDPOOL (if
+    // any), which the stages behind fill with what they are done with; the
+    // room of every line sent over goes back to the pool of the stages
+    // before, on their thread.
+    threadBoundary(diagnostics& log, linePool* behindPool);
     ~threadBoundary() override;
     std::string componentName() const override { return "threadBoundary"; }
     void put(std::string line) override;
     void setOutput(textComponent& destination) override;
     void eof() override;
     diagnostics& upstreamLog() { return upstream; }
-    // Hands the room of every line sent over back to POOL, on the thread
-    // before the boundary.
-    void setPool(linePool* pool) { room = pool; }
-    // Makes the lines behind the boundary in room from POOL, which the
-    // stages behind fill with what they are done with.
-    void setBehindPool(linePool* pool) { behindRoom = pool; }
 
 private:
     // Lines and messages cross as bytes in one piece, so that each thread
@@ -88,7 +86,6 @@ private:
     void deliver(const batch& work);
 
     diagnostics* log;
-    linePool* room = nullptr;
     alignas(64) deferredLog upstream;
     batch filling;
 
@@ -108,8 +105,8 @@ private:
     std::thread behind;
 
     alignas(64) lineSource behindSource;
-    // Read by the thread behind alone.
-    linePool* behindRoom = nullptr;
+    // Read by the thread behind alone, and handed to the stages behind.
+    linePool* behindRoom;
 };
 
 }  // namespace quirn

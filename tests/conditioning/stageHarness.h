@@ -13,7 +13,10 @@ namespace harness {
 
 class listSource : public textSource {
 public:
-    explicit listSource(std::vector<std::string> all) : lines(std::move(all)) {}
+    explicit listSource(std::vector<std::string> all, linePool* pool = nullptr)
+        : textSource(pool), lines(std::move(all))
+    {
+    }
     std::string componentName() const override { return "listSource"; }
     bool get(std::string& line) override
     {

@@ -45,10 +45,11 @@ private:
 
 // Behind the boundary: a message for every line, against the source's line
 // number, and a failure at "fail behind"; the room of each line goes back
-// to ROOM, where there is one, as the output sink gives it back.
+// to the pool the chain handed it, where there is one, as the output sink
+// gives it back.
 class writingSink : public textSink {
 public:
-    writingSink(diagnostics& messages, linePool* pool) : log(&messages), room(pool) {}
+    explicit writingSink(diagnostics& messages) : log(&messages) {}
     std::string componentName() const override { return "writingSink"; }
     void put(std::string line) override
     {
@@ -61,7 +62,6 @@ public:
 
 private:
     diagnostics* log;
-    linePool* room;
 };
 
 std::vector<std::string> sampleLines(std::size_t count)
@@ -87,11 +87,9 @@ runResult runChain(const std::vector<std::string>& lines, bool twoThreads)
         // finish what was sent.
         // With two threads, the room of the lines is reused on both sides.
         linePool sent, made;
-        writingSink sink(log, twoThreads ? &made : nullptr);
-        threadBoundary boundary(log);
-        boundary.setPool(&sent);
-        boundary.setBehindPool(&made);
-        harness::listSource source(lines);
+        writingSink sink(log);
+        threadBoundary boundary(log, &made);
+        harness::listSource source(lines, twoThreads ? &sent : nullptr);
         holdingFilter holding(twoThreads ? boundary.upstreamLog() : log);
         if (twoThreads)
             source | holding | boundary | sink;
