@@ -229,6 +229,25 @@ bool bracesPair(const std::string& text)
     return walk.open == 0 && walk.unopened == 0;
 }
 
+// Whether every formula of quoted LaTeX, \( to \), closes in it and
+// none closes that it did not open.
+bool mathPairs(const std::string& text)
+{
+    bool open = false;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '\\') continue;
+        if (text[i + 1] == '(') {
+            if (open) return false;
+            open = true;
+        } else if (text[i + 1] == ')') {
+            if (!open) return false;
+            open = false;
+        }
+        ++i;
+    }
+    return !open;
+}
+
 // The notes of a quoted line, in order, each with its "\\footnote{" and
 // closing brace.
 std::string notesOf(const std::string& text)
@@ -544,10 +563,11 @@ void LaTeXGenerationFilter::finishHeading()
         entry += name;
         entry = withoutNotes(entry);
         write("\\addcontentsline{toc}{chapter}{" + entry + "}");
-        // The name alone where its braces pair; otherwise a group opened
-        // on the number line runs into it, and the mark is the whole entry.
+        // The name alone where its braces and mathematics pair; otherwise
+        // a group or formula opened on the number line runs into it, and
+        // the mark is the whole entry.
         std::string mark = withoutNotes(name.empty() ? headingLabel : name);
-        if (!bracesPair(mark)) mark = entry;
+        if (!bracesPair(mark) || !mathPairs(mark)) mark = entry;
         write("\\markboth{" + mark + "}{" + mark + "}");
         starredHeading = false;
     }
