@@ -141,15 +141,21 @@ struct braceWalk {
     long open = 0;
     // The closing braces met while no group was open.
     long unopened = 0;
+    // Whether it stopped inside a formula.
+    bool inMath = false;
+    // Whether a formula closed that it did not open, or opened inside one.
+    bool mathUnpaired = false;
 };
 
 // The one walk over the braces of quoted LaTeX. A backslash takes the
 // character after it as its own, so "\{", "\}" and "\\" open and close
-// nothing. From FROM inside OPEN groups it steps over them, to just after
-// the brace that closes the last or to the text's end; with none open it
-// reads to the end. KEPT, when given, receives what the walk passes but the
-// closing braces that close nothing and a backslash at the end, which would
-// take a brace put after it for its own.
+// nothing. A formula, "\(" to "\)", is the author's own: its braces are
+// copied as written and count for nothing here. From FROM inside OPEN
+// groups it steps over them, to just after the brace that closes the last
+// or to the text's end; with none open it reads to the end. KEPT, when
+// given, receives what the walk passes but the closing braces that close
+// nothing and a backslash at the end, which would take a brace put after
+// it for its own.
 braceWalk walkBraces(const std::string& text, std::size_t from, long open, std::string* kept = nullptr)
 {
     braceWalk walk;
@@ -163,11 +169,20 @@ braceWalk walkBraces(const std::string& text, std::size_t from, long open, std::
                 ++i;
                 break;
             }
+            const char next = text[i + 1];
+            if (next == '(' || next == ')') {
+                if (walk.inMath == (next == '(')) walk.mathUnpaired = true;
+                walk.inMath = next == '(';
+            }
             if (kept != nullptr) kept->append(text, i, 2);
             i += 2;
             continue;
         }
         ++i;
+        if (walk.inMath) {
+            if (kept != nullptr) *kept += c;
+            continue;
+        }
         if (c == '}') {
             if (walk.open == 0) {
                 ++walk.unopened;
@@ -233,19 +248,25 @@ bool bracesPair(const std::string& text)
 // none closes that it did not open.
 bool mathPairs(const std::string& text)
 {
-    bool open = false;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '\\') continue;
-        if (text[i + 1] == '(') {
-            if (open) return false;
-            open = true;
-        } else if (text[i + 1] == ')') {
-            if (!open) return false;
-            open = false;
-        }
-        ++i;
-    }
-    return !open;
+    const braceWalk walk = walkBraces(text, 0, 0);
+    return !walk.inMath && !walk.mathUnpaired;
+}
+
+// Whether TEXT ends in a backslash that no other backslash escapes.
+bool endsInLoneBackslash(const std::string& text)
+{
+    const std::size_t lastOther = text.find_last_not_of('\\');
+    const std::size_t trailing = text.size() - (lastOther == std::string::npos ? 0 : lastOther + 1);
+    return trailing % 2 == 1;
+}
+
+// TEXT followed by CLOSING, markup that begins with a backslash: a
+// backslash that ends TEXT would take it for its own ("\\" a line break),
+// so a space, which a formula ignores, stands between them.
+std::string closedWith(std::string text, const std::string& closing)
+{
+    if (endsInLoneBackslash(text) && !closing.empty()) text += ' ';
+    return text + closing;
 }
 
 // The notes of a quoted line, in order, each with its "\\footnote{" and
@@ -467,9 +488,7 @@ void LaTeXGenerationFilter::protectFromLineBreak(std::string& quoted) const
     const std::size_t start = leadingBlanks(quoted);
     if (lineBroken && start < quoted.size() && (quoted[start] == '*' || quoted[start] == '['))
         quoted.insert(start, "{}");
-    const std::size_t lastOther = quoted.find_last_not_of('\\');
-    const std::size_t trailing = quoted.size() - (lastOther == std::string::npos ? 0 : lastOther + 1);
-    if (trailing % 2 == 1) quoted += writer.scanner.math() ? "backslash{}" : "textbackslash{}";
+    if (endsInLoneBackslash(quoted)) quoted += writer.scanner.math() ? "backslash{}" : "textbackslash{}";
 }
 
 void LaTeXGenerationFilter::handleSpecial(const std::string& text)
@@ -549,6 +568,9 @@ void LaTeXGenerationFilter::startHeading(bool named)
         return;
     }
     starredHeading = true;
+    // A line break cannot stand in mathematics: a formula the number line
+    // left open closes before it and goes on in the name.
+    if (named && writer.closeMath()) headingLabel = closedWith(std::move(headingLabel), "\\)");
     openArgument(bodyState::ChapName, "\\chapter*{");
     if (!headingLabel.empty()) write(headingLabel + (named ? "\\\\" : ""));
 }
@@ -557,7 +579,7 @@ void LaTeXGenerationFilter::finishHeading()
 {
     if (starredHeading) {
         // What closed at the heading's end belongs to its name.
-        const std::string name = headingName + headingClosing;
+        const std::string name = closedWith(headingName, headingClosing);
         std::string entry = headingLabel;
         if (!entry.empty() && !name.empty()) entry += " ";
         entry += name;
@@ -596,7 +618,7 @@ void LaTeXGenerationFilter::writeHeldHeading()
         if (opening == "\\chapter{}") {
             opening = "\\chapter[{}]{" + numberNotes + "}";
         } else if (opening == "\\chapter{") {
-            opening = "\\chapter[{" + withoutNotes(headingName + headingClosing) + "}]{";
+            opening = "\\chapter[{" + withoutNotes(closedWith(headingName, headingClosing)) + "}]{";
             if (!numberNotes.empty()) heldHeading.insert(heldHeading.end() - 1, numberNotes);
         }
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../fuzz/documentChecks.h"
 #include "latex/latexGenerator.h"
 #include "parser/taggedLine.h"
 #include "pipeline/textComponent.h"
@@ -371,6 +372,47 @@ TEST_F(LaTeXGeneratorTest, ClosesGroupsWhereEachPassageOrHeadingEnds)
                                         "\\end{document}"}));
     // The title's italics run on to the last passage: reported once.
     EXPECT_EQ(messages, "0: Italics not closed at end of passage.\n0: Footnote not closed at end of passage.\n");
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+TEST_F(LaTeXGeneratorTest, AFormulaInAHeadingKeepsItsOwnBraces)
+{
+    // A formula runs from a passage into a heading's name, and another
+    // opens on a number line: each closes before the line break and where
+    // the heading ends, after a backslash that would otherwise take the
+    // closing for its own. The braces inside a formula are the author's:
+    // nothing closes them outside it.
+    const std::vector<std::string> lines =
+        generate({"A-", "F-", "G-", "I{", "I a \\(x", "I}", "P{", "P XX", "P}", "R{", "R Opening {left[a {note]\\",
+                  "R}", "P{", "P L\\( 2", "P}", "R{", "R b", "R}", "T-"});
+    EXPECT_EQ(documentChecks::checkLaTeX(joined(lines)), "");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
+              (std::vector<std::string>{"\\begin{document}",
+                                        "",
+                                        "a \\(x",
+                                        "\\)",
+                                        "\\tableofcontents",
+                                        "\\chapter*{",
+                                        "XX\\\\",
+                                        "\\(Opening {left[a {note]\\",
+                                        "\\)",
+                                        "}",
+                                        "\\addcontentsline{toc}{chapter}{XX \\(Opening {left[a {note]\\ \\)}",
+                                        "\\markboth{\\(Opening {left[a {note]\\ \\)}{\\(Opening {left[a {note]\\ \\)}",
+                                        "\\chapter*{",
+                                        "L\\( 2\\)\\\\",
+                                        "\\(b",
+                                        "\\)",
+                                        "}",
+                                        "\\addcontentsline{toc}{chapter}{L\\( 2\\) \\(b\\)}",
+                                        "\\markboth{\\(b\\)}{\\(b\\)}",
+                                        "\\end{document}"}));
 }
 
 TEST_F(LaTeXGeneratorTest, CompletesTheFrontMatterWhenTheTextEndsEarly)
