@@ -330,115 +330,134 @@ void EPUBGenerationSink::handleSpecial(const std::string& text, std::string& tar
 
 // ---- The inline conventions
 
+// Where one line's converted text goes: the passage, or a note an earlier
+// line opened; its plain words, where they are kept, come from the passage
+// alone. Substitutions apply to the converted text from the marks on,
+// never to the links and frames of notes, whose attributes they could
+// break.
+struct EPUBGenerationSink::lineTarget {
+    std::string& target;
+    std::string* plain;
+    std::string* out;
+    std::size_t textMark;
+    std::size_t noteMark;
+    bool dropIndent;
+
+    bool keepsPlain() const { return plain != nullptr && out == &target; }
+    void both(std::string_view markup)
+    {
+        out->append(markup);
+        if (keepsPlain()) plain->append(markup);
+    }
+    void character(unsigned char c)
+    {
+        xhtml::appendCharacter(*out, c);
+        if (keepsPlain()) xhtml::appendCharacter(*plain, c);
+    }
+};
+
 void EPUBGenerationSink::convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent,
                                      bool streaming)
 {
-    // Where the text goes: the passage, or a note an earlier line opened.
-    std::string* out = writer.scanner.noteDepth() > 0 ? &notePiece : &target;
-    // Substitutions apply to the converted text from these marks on, never
-    // to the links and frames of notes, whose attributes they could break.
-    std::size_t textMark = target.size();
-    std::size_t noteMark = notePiece.size();
-    auto substitute = [this](std::string& piece, std::size_t mark) {
-        if (!writer.substitutes() || mark >= piece.size()) return;
-        piece.replace(mark, std::string::npos, writer.substituted(piece.substr(mark)));
-    };
-    auto keepsPlain = [&] { return plain != nullptr && out == &target; };
-    auto both = [&](const char* markup) {
-        *out += markup;
-        if (keepsPlain()) *plain += markup;
-    };
-
+    lineTarget into{target,           plain,     writer.scanner.noteDepth() > 0 ? &notePiece : &target, target.size(),
+                    notePiece.size(), dropIndent};
     // A long line is read a part at a time, so that its tokens are never
     // held whole; without substitutions, which need the whole line, its
     // converted text goes out part by part too.
     writer.startLine(line);
-    writer.forEachToken(
-        [&](const inlineToken& token) {
-            const std::string_view bytes = line.substr(token.begin, token.end - token.begin);
-            switch (token.kind) {
-            case inlineKind::Plain: {
-                std::string_view run = bytes;
-                if (dropIndent && token.begin == 0) run.remove_prefix(std::min(run.size(), run.find_first_not_of(' ')));
-                if (token.verbatim) {
-                    out->append(run);
-                    if (keepsPlain()) plain->append(run);
-                } else {
-                    xhtml::appendText(*out, run);
-                    if (keepsPlain()) xhtml::appendText(*plain, run);
-                }
-                break;
-            }
-            case inlineKind::ItalicOpen:
-                *out += "<i>";
-                writer.italicOpened(token);
-                break;
-            case inlineKind::ItalicClose: *out += "</i>"; break;
-            case inlineKind::MathOpen:
-                *out += mathOpening;
-                if (keepsPlain()) *plain += "\\(";
-                break;
-            case inlineKind::MathClose:
-                *out += mathClosing;
-                if (keepsPlain()) *plain += "\\)";
-                break;
-            case inlineKind::NoteOpen:
-                if (token.depth == 1) {
-                    substitute(target, textMark);
-                    openNote(*out);
-                    textMark = target.size();
-                    noteMark = notePiece.size();
-                    out = &notePiece;
-                } else {
-                    // A note within a note stays in it, bracket and all.
-                    issueMessage("Cannot nest footnotes in EPUB output.", log);
-                    xhtml::appendText(*out, bytes);
-                }
-                break;
-            case inlineKind::NoteClose:
-                if (token.depth == 1) {
-                    substitute(notePiece, noteMark);
-                    closeNote(token.noteItalicOpen);
-                    noteMark = notePiece.size();
-                    out = &target;
-                } else {
-                    *out += ']';
-                }
-                break;
-            case inlineKind::StrayClose:
-                issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
-                both("]");
-                break;
-            case inlineKind::Dash: both("\xE2\x80\x94"); break;
-            case inlineKind::Ellipsis: both("\xE2\x80\xA6"); break;
-            case inlineKind::QuoteOpen: both("\xE2\x80\x9C"); break;
-            case inlineKind::QuoteClose: both("\xE2\x80\x9D"); break;
-            case inlineKind::SingleOpen: both("\xE2\x80\x98"); break;
-            case inlineKind::SingleClose: both("\xE2\x80\x99"); break;
-            case inlineKind::FrenchSign:
-                both(noBreakSpace);
-                xhtml::appendCharacter(*out, static_cast<unsigned char>(bytes[0]));
-                if (keepsPlain()) xhtml::appendCharacter(*plain, static_cast<unsigned char>(bytes[0]));
-                break;
-            case inlineKind::GuillemetOpen:
-                xhtml::appendCharacter(*out, static_cast<unsigned char>(bytes[0]));
-                if (keepsPlain()) xhtml::appendCharacter(*plain, static_cast<unsigned char>(bytes[0]));
-                both(noBreakSpace);
-                break;
-            case inlineKind::Escaped:
-                xhtml::appendCharacter(*out, static_cast<unsigned char>(bytes[1]));
-                if (keepsPlain()) xhtml::appendCharacter(*plain, static_cast<unsigned char>(bytes[1]));
-                break;
-            }
-        },
-        [&] {
-            if (!streaming || writer.substitutes()) return;
-            documents.append(target);
-            target.clear();
-            writeNotePiece();
-        });
-    substitute(target, textMark);
-    substitute(notePiece, noteMark);
+    writer.forEachToken([&](const inlineToken& token) { writeToken(token, line, into); },
+                        [&] {
+                            if (!streaming || writer.substitutes()) return;
+                            documents.append(target);
+                            target.clear();
+                            writeNotePiece();
+                        });
+    substituteFrom(target, into.textMark);
+    substituteFrom(notePiece, into.noteMark);
+}
+
+void EPUBGenerationSink::substituteFrom(std::string& piece, std::size_t mark)
+{
+    if (!writer.substitutes() || mark >= piece.size()) return;
+    piece.replace(mark, std::string::npos, writer.substituted(piece.substr(mark)));
+}
+
+void EPUBGenerationSink::writeToken(const inlineToken& token, std::string_view line, lineTarget& into)
+{
+    const std::string_view bytes = line.substr(token.begin, token.end - token.begin);
+    switch (token.kind) {
+    case inlineKind::Plain: {
+        std::string_view run = bytes;
+        if (into.dropIndent && token.begin == 0) run.remove_prefix(std::min(run.size(), run.find_first_not_of(' ')));
+        if (token.verbatim) {
+            into.both(run);
+        } else {
+            xhtml::appendText(*into.out, run);
+            if (into.keepsPlain()) xhtml::appendText(*into.plain, run);
+        }
+        break;
+    }
+    case inlineKind::ItalicOpen:
+        *into.out += "<i>";
+        writer.italicOpened(token);
+        break;
+    case inlineKind::ItalicClose: *into.out += "</i>"; break;
+    case inlineKind::MathOpen:
+        *into.out += mathOpening;
+        if (into.keepsPlain()) *into.plain += "\\(";
+        break;
+    case inlineKind::MathClose:
+        *into.out += mathClosing;
+        if (into.keepsPlain()) *into.plain += "\\)";
+        break;
+    case inlineKind::NoteOpen:
+    case inlineKind::NoteClose: writeNoteToken(token, bytes, into); break;
+    case inlineKind::StrayClose:
+        issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
+        into.both("]");
+        break;
+    case inlineKind::Dash: into.both("\xE2\x80\x94"); break;
+    case inlineKind::Ellipsis: into.both("\xE2\x80\xA6"); break;
+    case inlineKind::QuoteOpen: into.both("\xE2\x80\x9C"); break;
+    case inlineKind::QuoteClose: into.both("\xE2\x80\x9D"); break;
+    case inlineKind::SingleOpen: into.both("\xE2\x80\x98"); break;
+    case inlineKind::SingleClose: into.both("\xE2\x80\x99"); break;
+    case inlineKind::FrenchSign:
+        into.both(noBreakSpace);
+        into.character(static_cast<unsigned char>(bytes[0]));
+        break;
+    case inlineKind::GuillemetOpen:
+        into.character(static_cast<unsigned char>(bytes[0]));
+        into.both(noBreakSpace);
+        break;
+    case inlineKind::Escaped: into.character(static_cast<unsigned char>(bytes[1])); break;
+    }
+}
+
+// A note's text goes to the notes document; a note within a note stays in
+// it, bracket and all.
+void EPUBGenerationSink::writeNoteToken(const inlineToken& token, std::string_view bytes, lineTarget& into)
+{
+    if (token.depth != 1) {
+        if (token.kind == inlineKind::NoteClose) {
+            *into.out += ']';
+            return;
+        }
+        issueMessage("Cannot nest footnotes in EPUB output.", log);
+        xhtml::appendText(*into.out, bytes);
+        return;
+    }
+    if (token.kind == inlineKind::NoteOpen) {
+        substituteFrom(into.target, into.textMark);
+        openNote(*into.out);
+        into.textMark = into.target.size();
+        into.out = &notePiece;
+    } else {
+        substituteFrom(notePiece, into.noteMark);
+        closeNote(token.noteItalicOpen);
+        into.out = &into.target;
+    }
+    into.noteMark = notePiece.size();
 }
 
 void EPUBGenerationSink::openNote(std::string& target)

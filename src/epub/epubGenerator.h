@@ -71,6 +71,11 @@ private:
     // the text of a long line go to the document as it is converted.
     void convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent = false,
                      bool streaming = false);
+    struct lineTarget;
+    void writeToken(const inlineToken& token, std::string_view line, lineTarget& into);
+    void writeNoteToken(const inlineToken& token, std::string_view bytes, lineTarget& into);
+    // Applies the substitutions to PIECE from MARK on.
+    void substituteFrom(std::string& piece, std::size_t mark);
     // Closes the mathematics, notes and italics still open where a passage,
     // heading, title or author ends, writing the closing tags into TARGET.
     void containOpenGroups(std::string& target, const char* noteMessage);

@@ -152,24 +152,7 @@ void HTMLGenerationSink::chapterBreak()
 {
     flushBreak();
     if (singleFile) {
-        outputFile& file = baseFile();
-        std::string out = "<h2 align=center style=\"margin-left: 5%; margin-right: 5%;\">\n";
-        mainLines++;
-        if (!chapterNumber.empty()) {
-            writePending(file, out);
-            out += translateHeading(chapterNumberText);
-            mainLines += linesIn(chapterNumber);
-        }
-        out += chapterRule;
-        mainLines++;
-        if (!chapterName.empty()) {
-            writePending(file, out);
-            out += translateHeading(chapterNameText);
-            mainLines += linesIn(chapterName);
-        }
-        out += "</h2>\n";
-        mainLines++;
-        writePending(file, out);
+        singleFileHeading();
         return;
     }
 
@@ -199,6 +182,35 @@ void HTMLGenerationSink::chapterBreak()
     openChapterNameHTML = chapterNameText.empty() ? std::string() : translateHeading(chapterNameText);
     const std::string rowName = withoutReferences(elideNewLines(openChapterNameHTML));
 
+    writeContentsRow(chapterLink, rowNumber, rowName);
+}
+
+// In a single file the heading stands in the text, number over name.
+void HTMLGenerationSink::singleFileHeading()
+{
+    outputFile& file = baseFile();
+    std::string out = "<h2 align=center style=\"margin-left: 5%; margin-right: 5%;\">\n";
+    mainLines++;
+    if (!chapterNumber.empty()) {
+        writePending(file, out);
+        out += translateHeading(chapterNumberText);
+        mainLines += linesIn(chapterNumber);
+    }
+    out += chapterRule;
+    mainLines++;
+    if (!chapterName.empty()) {
+        writePending(file, out);
+        out += translateHeading(chapterNameText);
+        mainLines += linesIn(chapterName);
+    }
+    out += "</h2>\n";
+    mainLines++;
+    writePending(file, out);
+}
+
+void HTMLGenerationSink::writeContentsRow(const std::string& chapterLink, const std::string& rowNumber,
+                                          const std::string& rowName)
+{
     // A heading without a number shows none: the count of headings is not
     // the book's numbering. Only a heading with neither gets the count, so
     // that its row has something to follow.
@@ -232,32 +244,7 @@ void HTMLGenerationSink::completeChapterFile(bool anotherFollows)
     outputFile& file = *chapterFile;
 
     std::string out;
-    writeHTMLDocumentPreamble(out, openChapterTitle, chapterLines);
-    out += "<link href=\"" + linkName + ".html\" rel=parent rev=child>\n";
-    chapterLines++;
-    if (k > 1) {
-        out += "<link href=\"" + linkName + "_chap" + std::to_string(k - 1) + ".html\" rel=prev rev=next>\n";
-        chapterLines++;
-    }
-    if (anotherFollows) {
-        out += "<link href=\"" + linkName + "_chap" + std::to_string(k + 1) + ".html\" rel=next rev=prev>\n";
-        chapterLines++;
-    }
-    writeHTMLDocumentBodyStart(out, chapterLines);
-    if (titleSeen) {
-        out += "<table width=\"100%\">\n"
-               "<tr><td width=\"25%\" valign=top>&nbsp;\n"
-               "<td width=\"50%\" align=center><h1>" +
-               title +
-               "</h1>\n"
-               "<td width=\"25%\" align=right>\n";
-        chapterLines += 4;
-        createNavigationPanel(out, previous, next, false);
-        out += "</table>\n";
-        chapterLines++;
-    } else {
-        createNavigationPanel(out, previous, next, true);
-    }
+    chapterFileHead(out, previous, next);
     out += "<div class=\"bodycopy\">\n"
            "<h1 align=center style=\"margin-left: 5%; margin-right: 5%;\">\n";
     chapterLines += 2;
@@ -291,6 +278,40 @@ void HTMLGenerationSink::completeChapterFile(bool anotherFollows)
     chapterFile = nullptr;
     if (opts.verbose)
         log.message(baseName + "_chap" + std::to_string(k) + ".html: " + std::to_string(chapterLines) + " lines.");
+}
+
+// A chapter file's head: its links to the contents and its neighbours,
+// and the title with the navigation panel.
+void HTMLGenerationSink::chapterFileHead(std::string& out, int previous, int next)
+{
+    const int k = chapterCount;
+    const bool anotherFollows = next != 0;
+    writeHTMLDocumentPreamble(out, openChapterTitle, chapterLines);
+    out += "<link href=\"" + linkName + ".html\" rel=parent rev=child>\n";
+    chapterLines++;
+    if (k > 1) {
+        out += "<link href=\"" + linkName + "_chap" + std::to_string(k - 1) + ".html\" rel=prev rev=next>\n";
+        chapterLines++;
+    }
+    if (anotherFollows) {
+        out += "<link href=\"" + linkName + "_chap" + std::to_string(k + 1) + ".html\" rel=next rev=prev>\n";
+        chapterLines++;
+    }
+    writeHTMLDocumentBodyStart(out, chapterLines);
+    if (titleSeen) {
+        out += "<table width=\"100%\">\n"
+               "<tr><td width=\"25%\" valign=top>&nbsp;\n"
+               "<td width=\"50%\" align=center><h1>" +
+               title +
+               "</h1>\n"
+               "<td width=\"25%\" align=right>\n";
+        chapterLines += 4;
+        createNavigationPanel(out, previous, next, false);
+        out += "</table>\n";
+        chapterLines++;
+    } else {
+        createNavigationPanel(out, previous, next, true);
+    }
 }
 
 void HTMLGenerationSink::endOfText()

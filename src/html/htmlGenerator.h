@@ -65,6 +65,7 @@ private:
     std::string shownText(const std::string& text) const;
     // The translation, its result starting with START.
     std::string translateLine(std::string text, std::string start);
+    void writeToken(const inlineToken& token, const std::string& text, std::string& result);
     // Tells the scanner which bytes the escaping copies as they stand.
     void markCopiedBytes();
     // Closes what is open where a passage or heading ends; the closings
@@ -93,7 +94,10 @@ private:
     outputFile& baseFile();
     void writeBaseOpening();
     void chapterBreak();
+    void singleFileHeading();
+    void writeContentsRow(const std::string& chapterLink, const std::string& rowNumber, const std::string& rowName);
     void completeChapterFile(bool anotherFollows);
+    void chapterFileHead(std::string& out, int previous, int next);
     void endOfText();
     void createNavigationPanel(std::string& out, int previous, int next, bool asParagraph);
     void createNavButtons();

@@ -117,62 +117,66 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
 
     std::string result = lineWithRoom(room, start.size() + n + n / 4 + 16);
     result += start;
-    writer.forEachToken([&](const inlineToken& token) {
-        switch (token.kind) {
-        case inlineKind::Plain: appendQuoted(result, text, token.begin, token.end, token.verbatim); break;
-        case inlineKind::ItalicOpen:
-            result += "<i>";
-            writer.italicOpened(token);
-            break;
-        case inlineKind::ItalicClose: result += "</i>"; break;
-        case inlineKind::MathOpen: result += mathOpening; break;
-        case inlineKind::MathClose: result += "</table>"; break;
-        case inlineKind::NoteOpen:
-            // Italics pause around the markup of a note within a note,
-            // as around its closing: they never straddle its edges.
-            if (token.depth > 1 && token.italicAfter) {
-                result += "</i>";
-                openFootnote(result, token.depth);
-                result += "<i>";
-            } else {
-                openFootnote(result, token.depth);
-            }
-            break;
-        case inlineKind::NoteClose:
-            // A note within a note has no italics of its own: those open
-            // pause around its closing markup, so that the elements nest.
-            if (token.depth > 1 && token.italicAfter) {
-                result += "</i>";
-                closeFootnote(result, token.depth, false);
-                result += "<i>";
-            } else {
-                closeFootnote(result, token.depth, token.noteItalicOpen);
-            }
-            break;
-        case inlineKind::StrayClose: issueMessage("Mismatched end of footnote (\"]\") bracket.", log); break;
-        case inlineKind::FrenchSign:
-            result += "&nbsp;";
-            result += text[token.begin];
-            break;
-        case inlineKind::GuillemetOpen:
-            result += text[token.begin];
-            result += "&nbsp;";
-            break;
-        case inlineKind::Dash:
-        case inlineKind::Ellipsis:
-        case inlineKind::QuoteOpen:
-        case inlineKind::QuoteClose:
-        case inlineKind::SingleOpen:
-        case inlineKind::SingleClose:
-            // Not conventions of this format: the scanner never sends them.
-            appendQuoted(result, text, token.begin, token.end, false);
-            break;
-        case inlineKind::Escaped: appendQuoted(result, text, token.end - 1, token.end, false); break;
-        }
-    });
+    writer.forEachToken([&](const inlineToken& token) { writeToken(token, text, result); });
     // The line is written anew: its room serves a later one.
     giveBackRoom(room, text);
     return result;
+}
+
+// One token of a line's conventions, written into RESULT.
+void HTMLGenerationSink::writeToken(const inlineToken& token, const std::string& text, std::string& result)
+{
+    switch (token.kind) {
+    case inlineKind::Plain: appendQuoted(result, text, token.begin, token.end, token.verbatim); break;
+    case inlineKind::ItalicOpen:
+        result += "<i>";
+        writer.italicOpened(token);
+        break;
+    case inlineKind::ItalicClose: result += "</i>"; break;
+    case inlineKind::MathOpen: result += mathOpening; break;
+    case inlineKind::MathClose: result += "</table>"; break;
+    case inlineKind::NoteOpen:
+        // Italics pause around the markup of a note within a note,
+        // as around its closing: they never straddle its edges.
+        if (token.depth > 1 && token.italicAfter) {
+            result += "</i>";
+            openFootnote(result, token.depth);
+            result += "<i>";
+        } else {
+            openFootnote(result, token.depth);
+        }
+        break;
+    case inlineKind::NoteClose:
+        // A note within a note has no italics of its own: those open
+        // pause around its closing markup, so that the elements nest.
+        if (token.depth > 1 && token.italicAfter) {
+            result += "</i>";
+            closeFootnote(result, token.depth, false);
+            result += "<i>";
+        } else {
+            closeFootnote(result, token.depth, token.noteItalicOpen);
+        }
+        break;
+    case inlineKind::StrayClose: issueMessage("Mismatched end of footnote (\"]\") bracket.", log); break;
+    case inlineKind::FrenchSign:
+        result += "&nbsp;";
+        result += text[token.begin];
+        break;
+    case inlineKind::GuillemetOpen:
+        result += text[token.begin];
+        result += "&nbsp;";
+        break;
+    case inlineKind::Dash:
+    case inlineKind::Ellipsis:
+    case inlineKind::QuoteOpen:
+    case inlineKind::QuoteClose:
+    case inlineKind::SingleOpen:
+    case inlineKind::SingleClose:
+        // Not conventions of this format: the scanner never sends them.
+        appendQuoted(result, text, token.begin, token.end, false);
+        break;
+    case inlineKind::Escaped: appendQuoted(result, text, token.end - 1, token.end, false); break;
+    }
 }
 
 void HTMLGenerationSink::openFootnote(std::string& result, int depth)

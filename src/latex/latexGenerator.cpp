@@ -832,109 +832,124 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
 
     std::string result = lineWithRoom(room, n + n / 4 + 16);
     openBackslash = std::string::npos;
-    writer.forEachToken([&](const inlineToken& token) {
-        const char c = text[token.begin];
-        switch (token.kind) {
-        case inlineKind::Plain: quotePlain(text, token.begin, token.end, result, token.verbatim); break;
-        case inlineKind::ItalicOpen:
-            writeMarkup("{\\it ", c, result);
-            writer.italicOpened(token);
-            break;
-        case inlineKind::ItalicClose: writeMarkup("}", c, result); break;
-        case inlineKind::MathOpen:
-            writeMarkup("\\(", c, result);
-            mathHere = true;
-            break;
-        case inlineKind::MathClose:
-            writeMarkup("\\)", c, result);
-            mathHere = false;
-            break;
-        case inlineKind::NoteOpen:
-            writeMarkup("\\footnote{", c, result);
-            depthHere = token.depth;
-            break;
-        case inlineKind::NoteClose:
-            writeMarkup("}", c, result);
-            depthHere = token.depth - 1;
-            break;
-        case inlineKind::StrayClose:
-            // A stray bracket stays a bracket: an unbalanced brace would stop LaTeX.
-            writeMarkup("]", c, result);
-            issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
-            break;
-        case inlineKind::Dash: writeMarkup("---", c, result); break;
-        case inlineKind::Ellipsis: writeMarkup("\\ldots\\ ", c, result); break;
-        case inlineKind::QuoteOpen: writeMarkup("``", c, result); break;
-        case inlineKind::QuoteClose: writeMarkup("''", c, result); break;
-        case inlineKind::SingleOpen: writeMarkup("`", c, result); break;
-        case inlineKind::SingleClose: writeMarkup("'", c, result); break;
-        case inlineKind::FrenchSign: {
-            const char sign[2] = {c, '\0'};
-            const std::size_t mark = result.size();
-            result += "{\\small~}";
-            result += sign;
-            settleBackslash(quoteStep::Markup, c, mark, mathHere, result);
-            break;
-        }
-        case inlineKind::GuillemetOpen:
-            // Not a convention of this format: the scanner never sends it.
-            quotePlain(text, token.begin, token.end, result);
-            break;
-        case inlineKind::Escaped: writeEscaped(text[token.end - 1], result); break;
-        }
-    });
+    writer.forEachToken([&](const inlineToken& token) { writeToken(token, text, result); });
     // The line is written anew: its room serves a later one.
     giveBackRoom(room, text);
     return substituted(std::move(result));
+}
+
+void LaTeXGenerationFilter::writeToken(const inlineToken& token, const std::string& text, std::string& result)
+{
+    const char c = text[token.begin];
+    switch (token.kind) {
+    case inlineKind::Plain: quotePlain(text, token.begin, token.end, result, token.verbatim); break;
+    case inlineKind::ItalicOpen:
+        writeMarkup("{\\it ", c, result);
+        writer.italicOpened(token);
+        break;
+    case inlineKind::ItalicClose: writeMarkup("}", c, result); break;
+    case inlineKind::MathOpen:
+        writeMarkup("\\(", c, result);
+        mathHere = true;
+        break;
+    case inlineKind::MathClose:
+        writeMarkup("\\)", c, result);
+        mathHere = false;
+        break;
+    case inlineKind::NoteOpen:
+        writeMarkup("\\footnote{", c, result);
+        depthHere = token.depth;
+        break;
+    case inlineKind::NoteClose:
+        writeMarkup("}", c, result);
+        depthHere = token.depth - 1;
+        break;
+    case inlineKind::StrayClose:
+        // A stray bracket stays a bracket: an unbalanced brace would stop LaTeX.
+        writeMarkup("]", c, result);
+        issueMessage("Mismatched end of footnote (\"]\") bracket.", log);
+        break;
+    case inlineKind::Dash: writeMarkup("---", c, result); break;
+    case inlineKind::Ellipsis: writeMarkup("\\ldots\\ ", c, result); break;
+    case inlineKind::QuoteOpen: writeMarkup("``", c, result); break;
+    case inlineKind::QuoteClose: writeMarkup("''", c, result); break;
+    case inlineKind::SingleOpen: writeMarkup("`", c, result); break;
+    case inlineKind::SingleClose: writeMarkup("'", c, result); break;
+    case inlineKind::FrenchSign: {
+        const char sign[2] = {c, '\0'};
+        const std::size_t mark = result.size();
+        result += "{\\small~}";
+        result += sign;
+        settleBackslash(quoteStep::Markup, c, mark, mathHere, result);
+        break;
+    }
+    case inlineKind::GuillemetOpen:
+        // Not a convention of this format: the scanner never sends it.
+        quotePlain(text, token.begin, token.end, result);
+        break;
+    case inlineKind::Escaped: writeEscaped(text[token.end - 1], result); break;
+    }
+}
+
+// A control character: white space as it stands, any other in the caret
+// notation.
+LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::escapeControl(unsigned char b, std::string& result) const
+{
+    if (isWhiteControl(b)) {
+        result += static_cast<char>(b);
+        return quoteStep::Copied;
+    }
+    if (withinArgument()) {
+        // The caret notation, with the letters that are special to
+        // LaTeX in their text forms.
+        std::string form = "\\textasciicircum{}";
+        const char letter = static_cast<char>(b + 0x40);
+        if (letter == '\\')
+            form += "\\textbackslash{}";
+        else if (letter == '^')
+            form += "\\textasciicircum{}";
+        else if (letter == '_')
+            form += "\\_";
+        else
+            form += letter;
+        appendArgumentSafe(result, form.c_str());
+    } else {
+        result += "\\verb+^";
+        result += static_cast<char>(b + 0x40);
+        result += '+';
+    }
+    return quoteStep::Markup;
+}
+
+// A character of the upper half of ISO 8859-1.
+void LaTeXGenerationFilter::escapeLatin1(unsigned char b, std::string& result) const
+{
+    const char c = static_cast<char>(b);
+    // Inside mathematics a character of the text is boxed back into
+    // text (its form may itself switch to mathematics); under babel
+    // the encoding's mathematical ones need mathematics around them.
+    if (!opts.babel) {
+        if (mathHere) result += "\\mbox{";
+        result += texform[b - texformFirst];
+        if (mathHere) result += '}';
+    } else if (isMathOnlyLatin1(b)) {
+        if (!mathHere) result += '$';
+        result += c;
+        if (!mathHere) result += '$';
+    } else {
+        if (mathHere) result += "\\mbox{";
+        result += c;
+        if (mathHere) result += '}';
+    }
 }
 
 LaTeXGenerationFilter::quoteStep LaTeXGenerationFilter::escapeCharacter(char c, std::string& result) const
 {
     const unsigned char b = static_cast<unsigned char>(c);
 
-    if (b <= 0x1F) {
-        if (isWhiteControl(b)) {
-            result += c;
-            return quoteStep::Copied;
-        }
-        if (withinArgument()) {
-            // The caret notation, with the letters that are special to
-            // LaTeX in their text forms.
-            std::string form = "\\textasciicircum{}";
-            const char letter = static_cast<char>(b + 0x40);
-            if (letter == '\\')
-                form += "\\textbackslash{}";
-            else if (letter == '^')
-                form += "\\textasciicircum{}";
-            else if (letter == '_')
-                form += "\\_";
-            else
-                form += letter;
-            appendArgumentSafe(result, form.c_str());
-        } else {
-            result += "\\verb+^";
-            result += static_cast<char>(b + 0x40);
-            result += '+';
-        }
-        return quoteStep::Markup;
-    }
+    if (b <= 0x1F) return escapeControl(b, result);
     if (b >= 0xA1) {
-        // Inside mathematics a character of the text is boxed back into
-        // text (its form may itself switch to mathematics); under babel
-        // the encoding's mathematical ones need mathematics around them.
-        if (!opts.babel) {
-            if (mathHere) result += "\\mbox{";
-            result += texform[b - texformFirst];
-            if (mathHere) result += '}';
-        } else if (isMathOnlyLatin1(b)) {
-            if (!mathHere) result += '$';
-            result += c;
-            if (!mathHere) result += '$';
-        } else {
-            if (mathHere) result += "\\mbox{";
-            result += c;
-            if (mathHere) result += '}';
-        }
+        escapeLatin1(b, result);
         return quoteStep::Markup;
     }
     // The no-break space is a tie, in mathematics too; delete and the C1

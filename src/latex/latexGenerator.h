@@ -38,6 +38,10 @@ private:
     enum class quoteStep { Copied, Escaped, Markup };
     // Writes the byte C of a plain run by the escaping rules.
     quoteStep escapeCharacter(char c, std::string& result) const;
+    quoteStep escapeControl(unsigned char b, std::string& result) const;
+    void escapeLatin1(unsigned char b, std::string& result) const;
+    // One token of a line's conventions, written into RESULT.
+    void writeToken(const inlineToken& token, const std::string& text, std::string& result);
     // Where the bytes from I on (before END) that are copied as they stand end.
     std::size_t copiedRunEnd(const std::string& text, std::size_t i, std::size_t end) const;
     // The plain run text[I, END) as LaTeX; VERBATIM when the scanner found

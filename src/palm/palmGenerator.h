@@ -59,6 +59,7 @@ private:
     // quotePalmString on a part of a line the caller keeps. The result lives
     // in `quoted` until the next call.
     const std::string& quoteText(std::string_view text);
+    void writeToken(const inlineToken& token, std::string_view text, std::string& result, std::size_t& referenceEnd);
     // The text of a line from its first character other than a blank.
     static std::string_view unindented(const std::string& s);
 

@@ -148,67 +148,72 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
     writer.startLine(text);
     std::size_t referenceEnd = std::string::npos;
     result.reserve(length + length / 4);
-    writer.forEachToken([&](const inlineToken& token) {
-        switch (token.kind) {
-        case inlineKind::Plain: {
-            const std::size_t start = result.size();
-            quotePlain(text, token.begin, token.end, result);
-            // An "=" right after a note mark's closing \q would read as
-            // the argument of a link: it goes as its character code.
-            if (start == referenceEnd && result.size() > start && result[start] == '=')
-                result.replace(start, 1, "\\a061");
-            break;
-        }
-        case inlineKind::ItalicOpen:
-            result += "\\i";
-            writer.italicOpened(token);
-            break;
-        case inlineKind::ItalicClose: result += "\\i"; break;
-        case inlineKind::MathOpen: result += "\\\\("; break;
-        case inlineKind::MathClose: result += "\\\\)"; break;
-        case inlineKind::NoteOpen:
-            if (token.depth == 1) {
-                openFootnote(result);
-            } else {
-                issueMessage("Cannot nest footnotes in Palm Markup Language output.", log);
-                result += '[';
-            }
-            break;
-        case inlineKind::NoteClose:
-            if (token.depth == 1) {
-                closeFootnote(result, token.noteItalicOpen);
-                referenceEnd = result.size();
-            } else
-                result += ']';
-            break;
-        case inlineKind::StrayClose: issueMessage("Mismatched end of footnote (\"]\") bracket.", log); break;
-        case inlineKind::Dash: result += "\\a151"; break;
-        case inlineKind::Ellipsis: result += "\\a133"; break;
-        case inlineKind::QuoteOpen: result += "\\a147"; break;
-        case inlineKind::QuoteClose: result += "\\a148"; break;
-        case inlineKind::SingleOpen:
-        case inlineKind::SingleClose:
-            // Not a convention of this format: the scanner never sends them.
-            quotePlain(text, token.begin, token.end, result);
-            break;
-        case inlineKind::FrenchSign: {
-            const unsigned char sign = static_cast<unsigned char>(text[token.begin]);
-            result += "\\a160";
-            if (sign >= 0xA0)
-                appendCode(result, sign);
-            else
-                result += static_cast<char>(sign);
-            break;
-        }
-        case inlineKind::GuillemetOpen:
-            appendCode(result, static_cast<unsigned char>(text[token.begin]));
-            result += "\\a160";
-            break;
-        case inlineKind::Escaped: quotePlain(text, token.end - 1, token.end, result); break;
-        }
-    });
+    writer.forEachToken([&](const inlineToken& token) { writeToken(token, text, result, referenceEnd); });
     if (writer.substitutes()) result = writer.substituted(std::move(result));
     return result;
+}
+
+// One token of a line's conventions, written into RESULT; REFERENCEEND is
+// where the last note reference ended.
+void PalmGenerationFilter::writeToken(const inlineToken& token, std::string_view text, std::string& result,
+                                      std::size_t& referenceEnd)
+{
+    switch (token.kind) {
+    case inlineKind::Plain: {
+        const std::size_t start = result.size();
+        quotePlain(text, token.begin, token.end, result);
+        // An "=" right after a note mark's closing \q would read as
+        // the argument of a link: it goes as its character code.
+        if (start == referenceEnd && result.size() > start && result[start] == '=') result.replace(start, 1, "\\a061");
+        break;
+    }
+    case inlineKind::ItalicOpen:
+        result += "\\i";
+        writer.italicOpened(token);
+        break;
+    case inlineKind::ItalicClose: result += "\\i"; break;
+    case inlineKind::MathOpen: result += "\\\\("; break;
+    case inlineKind::MathClose: result += "\\\\)"; break;
+    case inlineKind::NoteOpen:
+        if (token.depth == 1) {
+            openFootnote(result);
+        } else {
+            issueMessage("Cannot nest footnotes in Palm Markup Language output.", log);
+            result += '[';
+        }
+        break;
+    case inlineKind::NoteClose:
+        if (token.depth == 1) {
+            closeFootnote(result, token.noteItalicOpen);
+            referenceEnd = result.size();
+        } else
+            result += ']';
+        break;
+    case inlineKind::StrayClose: issueMessage("Mismatched end of footnote (\"]\") bracket.", log); break;
+    case inlineKind::Dash: result += "\\a151"; break;
+    case inlineKind::Ellipsis: result += "\\a133"; break;
+    case inlineKind::QuoteOpen: result += "\\a147"; break;
+    case inlineKind::QuoteClose: result += "\\a148"; break;
+    case inlineKind::SingleOpen:
+    case inlineKind::SingleClose:
+        // Not a convention of this format: the scanner never sends them.
+        quotePlain(text, token.begin, token.end, result);
+        break;
+    case inlineKind::FrenchSign: {
+        const unsigned char sign = static_cast<unsigned char>(text[token.begin]);
+        result += "\\a160";
+        if (sign >= 0xA0)
+            appendCode(result, sign);
+        else
+            result += static_cast<char>(sign);
+        break;
+    }
+    case inlineKind::GuillemetOpen:
+        appendCode(result, static_cast<unsigned char>(text[token.begin]));
+        result += "\\a160";
+        break;
+    case inlineKind::Escaped: quotePlain(text, token.end - 1, token.end, result); break;
+    }
 }
 
 // What follows the bracket is note text: the line so far, with the
