@@ -148,7 +148,7 @@ void auditFilter::eof()
 void auditFilter::put(std::string line)
 {
     const bool special = specialLine::isSpecial(line);
-    bool reported = false;
+    lineReported = false;
     if (criteria & UnbalancedMarks) {
         markReported = false;
         auditedLine = getSourceLineNumber();
@@ -157,13 +157,42 @@ void auditFilter::put(std::string line)
         const std::string& read = cleanLine::cleaned(line, cleanedLine);
         marks.line(read, line, auditedLine, specialLine::isSpecial(read));
         auditedLine = -1;
-        reported = markReported;
+        lineReported = markReported;
     }
-    auto report = [&](const std::string& message) {
-        issueMessage(message, *log);
-        reported = true;
-    };
+    checkLineEnd(line);
+    checkCharacters(line, special);
+    if ((criteria & DubiousCentring) && !special) checkCentring(line);
+    const std::size_t firstText = firstNonBlank(line);
+    if ((criteria & EmbeddedSpace) && !withinTable && !special && firstText != std::string::npos)
+        checkEmbeddedSpace(line, firstText);
 
+    if (criteria & DoubleBlank) {
+        if (firstText == std::string::npos) {
+            if (previousLineBlank) report("This and previous line are both blank.");
+            previousLineBlank = true;
+        } else {
+            previousLineBlank = false;
+        }
+    }
+
+    // The text's declaration of its escapes is part of the text, not a command.
+    if ((criteria & SpecialCommands) && special && !specialLine::isEscapeDeclaration(line))
+        report("Special command present in text.");
+
+    if (lineReported) log->lineShown(getSourceLineNumber(), quoteLine(line));
+    if (criteria & UnbalancedMarks) noteNamedLines();
+
+    emit(std::move(line), nullptr);
+}
+
+void auditFilter::report(const std::string& message)
+{
+    issueMessage(message, *log);
+    lineReported = true;
+}
+
+void auditFilter::checkLineEnd(const std::string& line)
+{
     if (criteria & TrailingSpace) {
         std::size_t count = 0;
         while (count < line.size() && isWhiteSpace(line[line.size() - 1 - count])) count++;
@@ -175,9 +204,12 @@ void auditFilter::put(std::string line)
     if ((criteria & TrailingHyphen) && line.size() > 1 && line.back() == '-' &&
         isISOletter(static_cast<unsigned char>(line[line.size() - 2])))
         report("Line contains an apparent hyphen at the end.");
+}
 
-    // The tab messages come before the length message, and the invalid
-    // character messages after it: one pass finds whether any is due.
+// The tab messages come before the length message, and the invalid
+// character messages after it: one pass finds whether any is due.
+void auditFilter::checkCharacters(const std::string& line, bool special)
+{
     const unsigned kinds = (criteria & (TabCharacters | InvalidCharacters)) ? byteKinds(line) : 0;
 
     if ((criteria & TabCharacters) && (kinds & HasTab)) {
@@ -199,63 +231,46 @@ void auditFilter::put(std::string line)
                 report("Invalid character 0x" + lowerHex(b) + " in column " + std::to_string(i + 1) + ".");
         }
     }
+}
 
-    if ((criteria & DubiousCentring) && !special) {
-        bodyState lineClass = lineLayout::classify(line);
-        if (lineClass == bodyState::Table) {
-            withinTable = true;
-        } else if (lineClass == bodyState::ParBreak) {
-            withinTable = false;
-        } else if (!withinTable && lineClass == bodyState::Centred) {
-            std::size_t indent = firstNonBlank(line);
-            long long left = static_cast<long long>(indent == std::string::npos ? line.size() : indent);
-            long long right = static_cast<long long>(maxLength) - static_cast<long long>(line.size());
-            if (std::llabs(left - right) > centringTolerance)
-                report("Dubious centred line.  " + std::to_string(left) + " spaces at left, " + std::to_string(right) +
-                       " spaces at right.");
-        }
+void auditFilter::checkCentring(const std::string& line)
+{
+    bodyState lineClass = lineLayout::classify(line);
+    if (lineClass == bodyState::Table) {
+        withinTable = true;
+    } else if (lineClass == bodyState::ParBreak) {
+        withinTable = false;
+    } else if (!withinTable && lineClass == bodyState::Centred) {
+        std::size_t indent = firstNonBlank(line);
+        long long left = static_cast<long long>(indent == std::string::npos ? line.size() : indent);
+        long long right = static_cast<long long>(maxLength) - static_cast<long long>(line.size());
+        if (std::llabs(left - right) > centringTolerance)
+            report("Dubious centred line.  " + std::to_string(left) + " spaces at left, " + std::to_string(right) +
+                   " spaces at right.");
     }
+}
 
-    const std::size_t firstText = firstNonBlank(line);
-    if ((criteria & EmbeddedSpace) && !withinTable && !special && firstText != std::string::npos) {
-        // The indentation is layout, not a fault.
-        std::size_t from = firstText;
-        for (;;) {
-            std::size_t p = findDoubleBlank(line, from);
-            if (p == line.size()) break;
-            // p lies beyond the first non-blank byte, so p-1 is inside the line.
-            if (isSentenceEnd(line[p - 1])) {
-                if (p + 2 < line.size() && line[p + 2] == ' ') {
-                    report("Line contains extra embedded space after sentence end in column " + std::to_string(p + 1) +
-                           ".");
-                    from = p + 3;
-                } else {
-                    from = p + 2;
-                }
+// The indentation, up to FIRSTTEXT, is layout, not a fault.
+void auditFilter::checkEmbeddedSpace(const std::string& line, std::size_t firstText)
+{
+    std::size_t from = firstText;
+    for (;;) {
+        std::size_t p = findDoubleBlank(line, from);
+        if (p == line.size()) break;
+        // p lies beyond the first non-blank byte, so p-1 is inside the line.
+        if (isSentenceEnd(line[p - 1])) {
+            if (p + 2 < line.size() && line[p + 2] == ' ') {
+                report("Line contains extra embedded space after sentence end in column " + std::to_string(p + 1) +
+                       ".");
+                from = p + 3;
             } else {
-                report("Line contains extra embedded space in column " + std::to_string(p + 1) + ".");
                 from = p + 2;
             }
-        }
-    }
-
-    if (criteria & DoubleBlank) {
-        if (firstText == std::string::npos) {
-            if (previousLineBlank) report("This and previous line are both blank.");
-            previousLineBlank = true;
         } else {
-            previousLineBlank = false;
+            report("Line contains extra embedded space in column " + std::to_string(p + 1) + ".");
+            from = p + 2;
         }
     }
-
-    // The text's declaration of its escapes is part of the text, not a command.
-    if ((criteria & SpecialCommands) && special && !specialLine::isEscapeDeclaration(line))
-        report("Special command present in text.");
-
-    if (reported) log->lineShown(getSourceLineNumber(), quoteLine(line));
-    if (criteria & UnbalancedMarks) noteNamedLines();
-
-    emit(std::move(line), nullptr);
 }
 
 }  // namespace quirn

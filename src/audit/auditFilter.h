@@ -83,6 +83,12 @@ public:
 private:
     std::string quoteLine(const std::string& line) const;
     void noteNamedLines();
+    // A finding on the line being audited, which is then shown.
+    void report(const std::string& message);
+    void checkLineEnd(const std::string& line);
+    void checkCharacters(const std::string& line, bool special);
+    void checkCentring(const std::string& line);
+    void checkEmbeddedSpace(const std::string& line, std::size_t firstText);
 
     unsigned int maxLength;
     diagnostics* log;
@@ -93,6 +99,8 @@ private:
     markBalance marks;
     // The line being audited has had a finding of the marks.
     bool markReported = false;
+    // The line being audited has had a finding of any kind.
+    bool lineReported = false;
     // The number of the line whose marks are being read, -1 between lines.
     long long auditedLine = -1;
     // Lines with findings that a mark still open names (at most two).

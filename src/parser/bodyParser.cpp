@@ -53,169 +53,194 @@ void etextBodyParserFilter::put(std::string line)
 void etextBodyParserFilter::dispatch(std::string& line, bodyState lineClass)
 {
     for (;;) {
-        switch (state) {
-        case bodyState::BeginText:
-            emits(bodyState::BeginText, tagFlag::Void);
-            state = bodyState::B4Title;
-            continue;
+        const step next = isFrontMatterState(state) ? frontMatterStep(line, lineClass) : bodyStep(line, lineClass);
+        if (next == step::Done) return;
+        if (next == step::Unhandled)
+            throw runFailure(1, "Internal error: state \"" + stateName(state) +
+                                    "\" not handled in etextBodyParserFilter.");
+    }
+}
 
-        case bodyState::B4Title:
-            if (lineClass == bodyState::ParBreak) return;
-            if (specialLine::isSpecial(line)) {
-                emits(bodyState::Declarations, tagFlag::Begin);
-                state = bodyState::Declarations;
-                continue;
-            }
-            if (lineClass == bodyState::Centred) {
-                lineQueue.push_back(std::move(line));
-                state = bodyState::PossTitle;
-                return;
-            }
-            if (lineClass == bodyState::TitleMark) {
-                emits(bodyState::Title, tagFlag::Void);
-                state = bodyState::TitleMark;
-                return;
-            }
+bool etextBodyParserFilter::isFrontMatterState(bodyState s)
+{
+    return s == bodyState::BeginText || s == bodyState::B4Title || s == bodyState::Declarations ||
+           s == bodyState::PossTitle || s == bodyState::TitleMark || s == bodyState::Author;
+}
+
+// The rows of the title, the author and the declarations before them.
+etextBodyParserFilter::step etextBodyParserFilter::frontMatterStep(std::string& line, bodyState lineClass)
+{
+    switch (state) {
+    case bodyState::BeginText:
+        emits(bodyState::BeginText, tagFlag::Void);
+        state = bodyState::B4Title;
+        return step::Again;
+
+    case bodyState::B4Title:
+        if (lineClass == bodyState::ParBreak) return step::Done;
+        if (specialLine::isSpecial(line)) {
+            emits(bodyState::Declarations, tagFlag::Begin);
+            state = bodyState::Declarations;
+            return step::Again;
+        }
+        if (lineClass == bodyState::Centred) {
+            lineQueue.push_back(std::move(line));
+            state = bodyState::PossTitle;
+            return step::Done;
+        }
+        if (lineClass == bodyState::TitleMark) {
             emits(bodyState::Title, tagFlag::Void);
-            emits(bodyState::Author, tagFlag::Void);
-            state = bodyState::ParBreak;
-            continue;
+            state = bodyState::TitleMark;
+            return step::Done;
+        }
+        emits(bodyState::Title, tagFlag::Void);
+        emits(bodyState::Author, tagFlag::Void);
+        state = bodyState::ParBreak;
+        return step::Again;
 
-        case bodyState::Declarations:
-            if (specialLine::isSpecial(line)) {
-                emitText(bodyState::Declarations, std::move(line));
-                return;
-            }
-            emits(bodyState::Declarations, tagFlag::End);
-            state = bodyState::B4Title;
-            continue;
+    case bodyState::Declarations:
+        if (specialLine::isSpecial(line)) {
+            emitText(bodyState::Declarations, std::move(line));
+            return step::Done;
+        }
+        emits(bodyState::Declarations, tagFlag::End);
+        state = bodyState::B4Title;
+        return step::Again;
 
-        case bodyState::PossTitle:
-            if (lineClass == bodyState::TitleMark) {
-                emitQueuedLines(bodyState::Title);
-                state = bodyState::TitleMark;
-                return;
-            }
-            if (lineClass == bodyState::Centred) {
-                lineQueue.push_back(std::move(line));
-                return;
-            }
-            emits(bodyState::Title, tagFlag::Void);
-            emits(bodyState::Author, tagFlag::Void);
-            if (lineClass == bodyState::ChapMark) {
-                emitQueuedLines(bodyState::ChapNum);
-                state = bodyState::ChapMark;
-                return;
-            }
-            emitQueuedLines(bodyState::Centred);
-            state = bodyState::ParBreak;
-            continue;
+    case bodyState::PossTitle:
+        if (lineClass == bodyState::TitleMark) {
+            emitQueuedLines(bodyState::Title);
+            state = bodyState::TitleMark;
+            return step::Done;
+        }
+        if (lineClass == bodyState::Centred) {
+            lineQueue.push_back(std::move(line));
+            return step::Done;
+        }
+        emits(bodyState::Title, tagFlag::Void);
+        emits(bodyState::Author, tagFlag::Void);
+        if (lineClass == bodyState::ChapMark) {
+            emitQueuedLines(bodyState::ChapNum);
+            state = bodyState::ChapMark;
+            return step::Done;
+        }
+        emitQueuedLines(bodyState::Centred);
+        state = bodyState::ParBreak;
+        return step::Again;
 
+    case bodyState::TitleMark:
+        if (lineClass == bodyState::Centred) {
+            emits(bodyState::Author, tagFlag::Begin);
+            emitText(bodyState::Author, std::move(line));
+            state = bodyState::Author;
+            return step::Done;
+        }
+        if (lineClass == bodyState::ParBreak) return step::Done;
+        emits(bodyState::Author, tagFlag::Void);
+        state = bodyState::ParBreak;
+        return step::Again;
+
+    case bodyState::Author:
+        if (lineClass == bodyState::Centred) {
+            emitText(bodyState::Author, std::move(line));
+            return step::Done;
+        }
+        emits(bodyState::Author, tagFlag::End);
+        state = bodyState::ParBreak;
+        return step::Again;
+
+    default: break;
+    }
+    return step::Unhandled;
+}
+
+// The rows of the passages and headings of the body.
+etextBodyParserFilter::step etextBodyParserFilter::bodyStep(std::string& line, bodyState lineClass)
+{
+    switch (state) {
+    case bodyState::ParBreak:
+        switch (lineClass) {
+        case bodyState::Centred:
         case bodyState::TitleMark:
-            if (lineClass == bodyState::Centred) {
-                emits(bodyState::Author, tagFlag::Begin);
-                emitText(bodyState::Author, std::move(line));
-                state = bodyState::Author;
-                return;
-            }
-            if (lineClass == bodyState::ParBreak) return;
-            emits(bodyState::Author, tagFlag::Void);
-            state = bodyState::ParBreak;
-            continue;
-
-        case bodyState::Author:
-            if (lineClass == bodyState::Centred) {
-                emitText(bodyState::Author, std::move(line));
-                return;
-            }
-            emits(bodyState::Author, tagFlag::End);
-            state = bodyState::ParBreak;
-            continue;
-
-        case bodyState::ParBreak:
-            switch (lineClass) {
-            case bodyState::Centred:
-            case bodyState::TitleMark:
-                lineQueue.push_back(std::move(line));
-                state = bodyState::PossChap;
-                return;
-            case bodyState::ParBreak: return;
-            case bodyState::Text:
-            case bodyState::Blockquote:
-            case bodyState::RagRight:
-            case bodyState::RagLeft:
-            case bodyState::Table:
-                emits(lineClass, tagFlag::Begin);
-                emitText(lineClass, std::move(line));
-                state = lineClass;
-                return;
-            case bodyState::ChapMark:
-                emits(bodyState::ChapNum, tagFlag::Void);
-                state = bodyState::ChapMark;
-                return;
-            default: break;
-            }
-            break;
-
+            lineQueue.push_back(std::move(line));
+            state = bodyState::PossChap;
+            return step::Done;
+        case bodyState::ParBreak: return step::Done;
         case bodyState::Text:
         case bodyState::Blockquote:
         case bodyState::RagRight:
         case bodyState::RagLeft:
-            if (lineClass == state) {
-                emitText(state, std::move(line));
-                return;
-            }
-            emits(state, tagFlag::End);
-            state = bodyState::ParBreak;
-            continue;
-
         case bodyState::Table:
-            if (lineClass == bodyState::ParBreak) {
-                emits(bodyState::Table, tagFlag::End);
-                state = bodyState::ParBreak;
-                return;
-            }
-            emitText(bodyState::Table, std::move(line));
-            return;
-
-        case bodyState::PossChap:
-            if (lineClass == bodyState::Centred) {
-                lineQueue.push_back(std::move(line));
-                return;
-            }
-            if (lineClass == bodyState::ChapMark) {
-                emitQueuedLines(bodyState::ChapNum);
-                state = bodyState::ChapMark;
-                return;
-            }
-            emitQueuedLines(bodyState::Centred);
-            state = bodyState::ParBreak;
-            continue;
-
+            emits(lineClass, tagFlag::Begin);
+            emitText(lineClass, std::move(line));
+            state = lineClass;
+            return step::Done;
         case bodyState::ChapMark:
-            if (lineClass == bodyState::Centred) {
-                emits(bodyState::ChapName, tagFlag::Begin);
-                emitText(bodyState::ChapName, std::move(line));
-                state = bodyState::ChapName;
-                return;
-            }
-            emits(bodyState::ChapName, tagFlag::Void);
-            state = bodyState::ParBreak;
-            continue;
-
-        case bodyState::ChapName:
-            if (lineClass == bodyState::Centred) {
-                emitText(bodyState::ChapName, std::move(line));
-                return;
-            }
-            emits(bodyState::ChapName, tagFlag::End);
-            state = bodyState::ParBreak;
-            continue;
-
+            emits(bodyState::ChapNum, tagFlag::Void);
+            state = bodyState::ChapMark;
+            return step::Done;
         default: break;
         }
-        throw runFailure(1, "Internal error: state \"" + stateName(state) + "\" not handled in etextBodyParserFilter.");
+        break;
+
+    case bodyState::Text:
+    case bodyState::Blockquote:
+    case bodyState::RagRight:
+    case bodyState::RagLeft:
+        if (lineClass == state) {
+            emitText(state, std::move(line));
+            return step::Done;
+        }
+        emits(state, tagFlag::End);
+        state = bodyState::ParBreak;
+        return step::Again;
+
+    case bodyState::Table:
+        if (lineClass == bodyState::ParBreak) {
+            emits(bodyState::Table, tagFlag::End);
+            state = bodyState::ParBreak;
+            return step::Done;
+        }
+        emitText(bodyState::Table, std::move(line));
+        return step::Done;
+
+    case bodyState::PossChap:
+        if (lineClass == bodyState::Centred) {
+            lineQueue.push_back(std::move(line));
+            return step::Done;
+        }
+        if (lineClass == bodyState::ChapMark) {
+            emitQueuedLines(bodyState::ChapNum);
+            state = bodyState::ChapMark;
+            return step::Done;
+        }
+        emitQueuedLines(bodyState::Centred);
+        state = bodyState::ParBreak;
+        return step::Again;
+
+    case bodyState::ChapMark:
+        if (lineClass == bodyState::Centred) {
+            emits(bodyState::ChapName, tagFlag::Begin);
+            emitText(bodyState::ChapName, std::move(line));
+            state = bodyState::ChapName;
+            return step::Done;
+        }
+        emits(bodyState::ChapName, tagFlag::Void);
+        state = bodyState::ParBreak;
+        return step::Again;
+
+    case bodyState::ChapName:
+        if (lineClass == bodyState::Centred) {
+            emitText(bodyState::ChapName, std::move(line));
+            return step::Done;
+        }
+        emits(bodyState::ChapName, tagFlag::End);
+        state = bodyState::ParBreak;
+        return step::Again;
+
+    default: break;
     }
+    return step::Unhandled;
 }
 
 // Held lines, open blocks and a pending author or chapter name are finished

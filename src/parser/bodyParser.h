@@ -38,6 +38,12 @@ public:
 private:
     // LINE is the parser's own: the one use of it that ends a step moves it on.
     void dispatch(std::string& line, bodyState lineClass);
+    // What a row of the table did with the line: handed it on to the next
+    // state, took it, or found no row for the state.
+    enum class step { Again, Done, Unhandled };
+    static bool isFrontMatterState(bodyState s);
+    step frontMatterStep(std::string& line, bodyState lineClass);
+    step bodyStep(std::string& line, bodyState lineClass);
     void emits(bodyState kind, tagFlag flag);
     // Emits TEXT tagged, its bytes moved rather than copied.
     void emitText(bodyState kind, std::string&& text);
