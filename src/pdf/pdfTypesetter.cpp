@@ -107,6 +107,77 @@ std::vector<std::string> childEnvironment(const std::string& folder)
     return result;
 }
 
+// The child's side of a run: it stands in a process group of its own,
+// with the standard signal actions, in FOLDER, with nothing to read or
+// write, and tells the parent through REPORT why it could not start.
+[[noreturn]] void startChild(const std::string& program, const std::string& folder, std::vector<char*>& argv,
+                             std::vector<char*>& envp, int report)
+{
+    ::setpgid(0, 0);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (int number : endingSignals) ::sigaction(number, &standard, nullptr);
+    int failure = 0;
+    const int nothing = ::open("/dev/null", O_RDWR);
+    if (::chdir(folder.c_str()) != 0 || nothing < 0 || ::dup2(nothing, 0) < 0 || ::dup2(nothing, 1) < 0 ||
+        ::dup2(nothing, 2) < 0) {
+        failure = errno;
+    } else {
+        ::execve(program.c_str(), argv.data(), envp.data());
+        failure = errno;
+    }
+    if (::write(report, &failure, sizeof failure) < 0) {
+        // Nothing more can be said from here.
+    }
+    ::_exit(127);
+}
+
+// The ended CHILD's status, once it is reaped.
+int reapChild(pid_t child)
+{
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return status;
+}
+
+// Waits for the run of CHILD to end, or stops its whole process group at
+// DEADLINE or when quirn is asked to stop.
+runOutcome awaitChild(pid_t child, std::chrono::steady_clock::time_point deadline)
+{
+    runOutcome outcome;
+    auto stopGroup = [&]() {
+        ::kill(-child, SIGKILL);
+        reapChild(child);
+    };
+    for (;;) {
+        siginfo_t info{};
+        // Seen without reaping, so that the group is still ours to kill.
+        if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == child) {
+            ::kill(-child, SIGKILL);  // anything pdflatex left running
+            const int status = reapChild(child);
+            outcome.end = runEnd::Finished;
+            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return outcome;
+        }
+        if (caughtSignal != 0) {
+            stopGroup();
+            outcome.end = runEnd::Interrupted;
+            return outcome;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            stopGroup();
+            outcome.end = runEnd::TimedOut;
+            return outcome;
+        }
+        struct timespec pause {
+            0, 20 * 1000 * 1000
+        };
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 // One run of pdflatex on the book in FOLDER, ended at DEADLINE.
 runOutcome runPdflatex(const std::string& program, const std::string& folder,
                        std::chrono::steady_clock::time_point deadline)
@@ -135,26 +206,7 @@ runOutcome runPdflatex(const std::string& program, const std::string& folder,
         ::close(report[1]);
         return outcome;
     }
-    if (child == 0) {
-        ::setpgid(0, 0);
-        struct sigaction standard {};
-        standard.sa_handler = SIG_DFL;
-        sigemptyset(&standard.sa_mask);
-        for (int number : endingSignals) ::sigaction(number, &standard, nullptr);
-        int failure = 0;
-        const int nothing = ::open("/dev/null", O_RDWR);
-        if (::chdir(folder.c_str()) != 0 || nothing < 0 || ::dup2(nothing, 0) < 0 || ::dup2(nothing, 1) < 0 ||
-            ::dup2(nothing, 2) < 0) {
-            failure = errno;
-        } else {
-            ::execve(program.c_str(), argv.data(), envp.data());
-            failure = errno;
-        }
-        if (::write(report[1], &failure, sizeof failure) < 0) {
-            // Nothing more can be said from here.
-        }
-        ::_exit(127);
-    }
+    if (child == 0) startChild(program, folder, argv, envp, report[1]);
     ::setpgid(child, child);  // also here, so that the group exists before any kill
     ::close(report[1]);
     int failure = 0;
@@ -163,47 +215,12 @@ runOutcome runPdflatex(const std::string& program, const std::string& folder,
     while (got < 0 && errno == EINTR);
     ::close(report[0]);
 
-    auto reap = [&](int& status) {
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    };
-    auto stopGroup = [&]() {
-        ::kill(-child, SIGKILL);
-        int status = 0;
-        reap(status);
-    };
     if (got == static_cast<ssize_t>(sizeof failure)) {
-        int status = 0;
-        reap(status);
+        reapChild(child);
         outcome.error = failure;
         return outcome;
     }
-    for (;;) {
-        siginfo_t info{};
-        // Seen without reaping, so that the group is still ours to kill.
-        if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-            info.si_pid == child) {
-            ::kill(-child, SIGKILL);  // anything pdflatex left running
-            int status = 0;
-            reap(status);
-            outcome.end = runEnd::Finished;
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return outcome;
-        }
-        if (caughtSignal != 0) {
-            stopGroup();
-            outcome.end = runEnd::Interrupted;
-            return outcome;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            stopGroup();
-            outcome.end = runEnd::TimedOut;
-            return outcome;
-        }
-        struct timespec pause {
-            0, 20 * 1000 * 1000
-        };
-        ::nanosleep(&pause, nullptr);
-    }
+    return awaitChild(child, deadline);
 }
 
 // Line NUMBER (from 1) of the file NAME, without its line end.

@@ -204,6 +204,10 @@ void inlineScanner::scan(std::string_view line, std::vector<inlineToken>& out)
     scanPart(line, 0, out, static_cast<std::size_t>(-1));
 }
 
+// One loop over the line's bytes with every convention's case side by side:
+// every conversion reads every byte here, and the run it is in (where the
+// plain run starts, whether it holds a byte to escape) stays in locals that
+// the cases share.
 std::size_t inlineScanner::scanPart(std::string_view line, std::size_t from, std::vector<inlineToken>& out,
                                     std::size_t limit)
 {
