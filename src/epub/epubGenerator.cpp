@@ -354,6 +354,17 @@ struct EPUBGenerationSink::lineTarget {
         xhtml::appendCharacter(*out, c);
         if (keepsPlain()) xhtml::appendCharacter(*plain, c);
     }
+    void text(std::string_view run)
+    {
+        xhtml::appendText(*out, run);
+        if (keepsPlain()) xhtml::appendText(*plain, run);
+    }
+    // MARKUP in the text, and its plain form PLAINFORM in the plain words.
+    void markup(const char* markup, const char* plainForm)
+    {
+        *out += markup;
+        if (keepsPlain()) *plain += plainForm;
+    }
 };
 
 void EPUBGenerationSink::convertLine(std::string_view line, std::string& target, std::string* plain, bool dropIndent,
@@ -389,12 +400,10 @@ void EPUBGenerationSink::writeToken(const inlineToken& token, std::string_view l
     case inlineKind::Plain: {
         std::string_view run = bytes;
         if (into.dropIndent && token.begin == 0) run.remove_prefix(std::min(run.size(), run.find_first_not_of(' ')));
-        if (token.verbatim) {
+        if (token.verbatim)
             into.both(run);
-        } else {
-            xhtml::appendText(*into.out, run);
-            if (into.keepsPlain()) xhtml::appendText(*into.plain, run);
-        }
+        else
+            into.text(run);
         break;
     }
     case inlineKind::ItalicOpen:
@@ -402,14 +411,8 @@ void EPUBGenerationSink::writeToken(const inlineToken& token, std::string_view l
         writer.italicOpened(token);
         break;
     case inlineKind::ItalicClose: *into.out += "</i>"; break;
-    case inlineKind::MathOpen:
-        *into.out += mathOpening;
-        if (into.keepsPlain()) *into.plain += "\\(";
-        break;
-    case inlineKind::MathClose:
-        *into.out += mathClosing;
-        if (into.keepsPlain()) *into.plain += "\\)";
-        break;
+    case inlineKind::MathOpen: into.markup(mathOpening, "\\("); break;
+    case inlineKind::MathClose: into.markup(mathClosing, "\\)"); break;
     case inlineKind::NoteOpen:
     case inlineKind::NoteClose: writeNoteToken(token, bytes, into); break;
     case inlineKind::StrayClose:
