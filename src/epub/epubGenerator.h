@@ -18,10 +18,10 @@
 #include "epub/bookArchive.h"
 #include "epub/bookIdentifier.h"
 #include "parser/taggedLine.h"
+#include "parser/taggedLineWriter.h"
 #include "pipeline/linePool.h"
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
-#include "text/taggedLineWriter.h"
 
 namespace quirn {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "parser/taggedLine.h"
+#include "parser/taggedLineWriter.h"
 #include "pipeline/linePool.h"
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
 #include "text/inlineScanner.h"
-#include "text/taggedLineWriter.h"
 
 namespace quirn {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "parser/taggedLine.h"
+#include "parser/taggedLineWriter.h"
 #include "pipeline/linePool.h"
 #include "pipeline/options.h"
 #include "pipeline/textComponent.h"
-#include "text/taggedLineWriter.h"
 
 namespace quirn {
 

@@ -1,4 +1,4 @@
-#include "text/taggedLineWriter.h"
+#include "parser/taggedLineWriter.h"
 
 #include "pipeline/check.h"
 #include "text/printable.h"
