@@ -117,37 +117,17 @@ etextBodyParserFilter::step etextBodyParserFilter::frontMatterStep(std::string& 
             lineQueue.push_back(std::move(line));
             return step::Done;
         }
+        // No rule under them: they were no title, and may be a heading.
         emits(bodyState::Title, tagFlag::Void);
         emits(bodyState::Author, tagFlag::Void);
-        if (lineClass == bodyState::ChapMark) {
-            emitQueuedLines(bodyState::ChapNum);
-            state = bodyState::ChapMark;
-            return step::Done;
-        }
-        emitQueuedLines(bodyState::Centred);
-        state = bodyState::ParBreak;
-        return step::Again;
+        return heldCentredLines(line, lineClass);
 
     case bodyState::TitleMark:
-        if (lineClass == bodyState::Centred) {
-            emits(bodyState::Author, tagFlag::Begin);
-            emitText(bodyState::Author, std::move(line));
-            state = bodyState::Author;
-            return step::Done;
-        }
+        // Blank lines may stand between the title's rule and the author.
         if (lineClass == bodyState::ParBreak) return step::Done;
-        emits(bodyState::Author, tagFlag::Void);
-        state = bodyState::ParBreak;
-        return step::Again;
+        return nameAfterMark(bodyState::Author, line, lineClass);
 
-    case bodyState::Author:
-        if (lineClass == bodyState::Centred) {
-            emitText(bodyState::Author, std::move(line));
-            return step::Done;
-        }
-        emits(bodyState::Author, tagFlag::End);
-        state = bodyState::ParBreak;
-        return step::Again;
+    case bodyState::Author: return nameLine(bodyState::Author, line, lineClass);
 
     default: break;
     }
@@ -204,43 +184,60 @@ etextBodyParserFilter::step etextBodyParserFilter::bodyStep(std::string& line, b
         emitText(bodyState::Table, std::move(line));
         return step::Done;
 
-    case bodyState::PossChap:
-        if (lineClass == bodyState::Centred) {
-            lineQueue.push_back(std::move(line));
-            return step::Done;
-        }
-        if (lineClass == bodyState::ChapMark) {
-            emitQueuedLines(bodyState::ChapNum);
-            state = bodyState::ChapMark;
-            return step::Done;
-        }
-        emitQueuedLines(bodyState::Centred);
-        state = bodyState::ParBreak;
-        return step::Again;
+    case bodyState::PossChap: return heldCentredLines(line, lineClass);
 
-    case bodyState::ChapMark:
-        if (lineClass == bodyState::Centred) {
-            emits(bodyState::ChapName, tagFlag::Begin);
-            emitText(bodyState::ChapName, std::move(line));
-            state = bodyState::ChapName;
-            return step::Done;
-        }
-        emits(bodyState::ChapName, tagFlag::Void);
-        state = bodyState::ParBreak;
-        return step::Again;
+    case bodyState::ChapMark: return nameAfterMark(bodyState::ChapName, line, lineClass);
 
-    case bodyState::ChapName:
-        if (lineClass == bodyState::Centred) {
-            emitText(bodyState::ChapName, std::move(line));
-            return step::Done;
-        }
-        emits(bodyState::ChapName, tagFlag::End);
-        state = bodyState::ParBreak;
-        return step::Again;
+    case bodyState::ChapName: return nameLine(bodyState::ChapName, line, lineClass);
 
     default: break;
     }
     return step::Unhandled;
+}
+
+// Centred lines are held until a rule under them makes them a heading's
+// number; without one they are centred text.
+etextBodyParserFilter::step etextBodyParserFilter::heldCentredLines(std::string& line, bodyState lineClass)
+{
+    if (lineClass == bodyState::Centred) {
+        lineQueue.push_back(std::move(line));
+        return step::Done;
+    }
+    if (lineClass == bodyState::ChapMark) {
+        emitQueuedLines(bodyState::ChapNum);
+        state = bodyState::ChapMark;
+        return step::Done;
+    }
+    emitQueuedLines(bodyState::Centred);
+    state = bodyState::ParBreak;
+    return step::Again;
+}
+
+// Under a title's or a heading's rule, centred lines are its author or name
+// (KIND); anything else means there is none.
+etextBodyParserFilter::step etextBodyParserFilter::nameAfterMark(bodyState kind, std::string& line, bodyState lineClass)
+{
+    if (lineClass == bodyState::Centred) {
+        emits(kind, tagFlag::Begin);
+        emitText(kind, std::move(line));
+        state = kind;
+        return step::Done;
+    }
+    emits(kind, tagFlag::Void);
+    state = bodyState::ParBreak;
+    return step::Again;
+}
+
+// The author or name (KIND) runs on over centred lines.
+etextBodyParserFilter::step etextBodyParserFilter::nameLine(bodyState kind, std::string& line, bodyState lineClass)
+{
+    if (lineClass == bodyState::Centred) {
+        emitText(kind, std::move(line));
+        return step::Done;
+    }
+    emits(kind, tagFlag::End);
+    state = bodyState::ParBreak;
+    return step::Again;
 }
 
 // Held lines, open blocks and a pending author or chapter name are finished

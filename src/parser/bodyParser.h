@@ -44,6 +44,9 @@ private:
     static bool isFrontMatterState(bodyState s);
     step frontMatterStep(std::string& line, bodyState lineClass);
     step bodyStep(std::string& line, bodyState lineClass);
+    step heldCentredLines(std::string& line, bodyState lineClass);
+    step nameAfterMark(bodyState kind, std::string& line, bodyState lineClass);
+    step nameLine(bodyState kind, std::string& line, bodyState lineClass);
     void emits(bodyState kind, tagFlag flag);
     // Emits TEXT tagged, its bytes moved rather than copied.
     void emitText(bodyState kind, std::string&& text);
