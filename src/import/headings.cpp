@@ -297,56 +297,55 @@ bool isPartNumber(const std::string& number)
     return false;
 }
 
-headingLine matchHeading(const std::string& content, const std::regex* pattern)
+namespace {
+
+// A heading that is a name in itself ("PREFACE", "AUTHOR'S PREFACE").
+headingLine unnumberedHeading(const std::string& name)
 {
     headingLine h;
-    if (content.empty() || content.size() > longestHeading || hasInnerGap(content)) return h;
-    if (pattern) return matchPattern(content, *pattern);
+    h.matched = true;
+    h.numbered = false;
+    h.name = name;
+    return h;
+}
 
-    const std::string bare = withoutPeriod(content);
-    if (isOneOf(bare, unnumbered)) {
+// A keyword, the word that ends at WORDEND, then its number ("CHAPTER IV.",
+// "Book the First--Recalled to Life").
+headingLine keywordHeading(const std::string& content, std::size_t wordEnd)
+{
+    headingLine h;
+    if (wordEnd == content.size() || !isOneOf(withoutPeriod(content.substr(0, wordEnd)), keywords)) return h;
+    const std::size_t e = numberEnd(content, skipBlanks(content, wordEnd));
+    if (e != std::string::npos && readName(content.substr(e), h.name)) {
         h.matched = true;
-        h.numbered = false;
-        h.name = bare;
+        h.number = content.substr(0, e);
         return h;
     }
+    return headingLine();
+}
 
-    // A keyword, then its number.
-    std::size_t wordEnd = 0;
-    while (wordEnd < content.size() && !isBlank(static_cast<unsigned char>(content[wordEnd]))) ++wordEnd;
-    if (wordEnd < content.size() && isOneOf(withoutPeriod(content.substr(0, wordEnd)), keywords)) {
-        const std::size_t e = numberEnd(content, skipBlanks(content, wordEnd));
-        if (e != std::string::npos && readName(content.substr(e), h.name)) {
-            h.matched = true;
-            h.number = content.substr(0, e);
-            return h;
-        }
-        h.name.clear();
-    }
-
-    // An ordinal before its keyword ("FIRST ACT", "Second Part", "SECOND
-    // EPILOGUE").
-    if (wordEnd < content.size() && isOneOf(content.substr(0, wordEnd), ordinals)) {
-        const std::size_t k = skipBlanks(content, wordEnd);
-        const std::size_t f = tokenEnd(content, k, false);
-        const std::string word = content.substr(k, f - k);
-        if (f > k && (isOneOf(word, keywords) || isOneOf(word, unnumbered)) && readName(content.substr(f), h.name)) {
-            h.matched = true;
-            h.number = content.substr(0, f);
-            return h;
-        }
-        h.name.clear();
-    }
-
-    if (isQualifiedUnnumbered(bare)) {
+// An ordinal, ending at WORDEND, before its keyword ("FIRST ACT", "Second
+// Part", "SECOND EPILOGUE").
+headingLine ordinalHeading(const std::string& content, std::size_t wordEnd)
+{
+    headingLine h;
+    if (wordEnd == content.size() || !isOneOf(content.substr(0, wordEnd), ordinals)) return h;
+    const std::size_t k = skipBlanks(content, wordEnd);
+    const std::size_t f = tokenEnd(content, k, false);
+    const std::string word = content.substr(k, f - k);
+    if (f > k && (isOneOf(word, keywords) || isOneOf(word, unnumbered)) && readName(content.substr(f), h.name)) {
         h.matched = true;
-        h.numbered = false;
-        h.name = bare;
+        h.number = content.substr(0, f);
         return h;
     }
+    return headingLine();
+}
 
-    // A number or a letter alone on its line (with a name after it, it is
-    // as often a numbered paragraph or an initial).
+// A number or a letter alone on its line (with a name after it, it is
+// as often a numbered paragraph or an initial).
+headingLine numberHeading(const std::string& content)
+{
+    headingLine h;
     const std::size_t e = tokenEnd(content, 0, false);
     const std::string token = content.substr(0, e);
     // A roman number with a period and a name ("IV. The Preparation"): a
@@ -379,6 +378,26 @@ headingLine matchHeading(const std::string& content, const std::regex* pattern)
         h.number = token;
     }
     return h;
+}
+
+}  // namespace
+
+headingLine matchHeading(const std::string& content, const std::regex* pattern)
+{
+    if (content.empty() || content.size() > longestHeading || hasInnerGap(content)) return headingLine();
+    if (pattern) return matchPattern(content, *pattern);
+
+    const std::string bare = withoutPeriod(content);
+    if (isOneOf(bare, unnumbered)) return unnumberedHeading(bare);
+
+    std::size_t wordEnd = 0;
+    while (wordEnd < content.size() && !isBlank(static_cast<unsigned char>(content[wordEnd]))) ++wordEnd;
+    headingLine h = keywordHeading(content, wordEnd);
+    if (h.matched) return h;
+    h = ordinalHeading(content, wordEnd);
+    if (h.matched) return h;
+    if (isQualifiedUnnumbered(bare)) return unnumberedHeading(bare);
+    return numberHeading(content);
 }
 
 bool isNameLine(const std::string& content)
@@ -626,82 +645,123 @@ bool namesInBlocks(const std::vector<block>& blocks, const std::regex* pattern)
     return headings >= 3 && named * 10 >= headings * 9;
 }
 
+// How often each line stands as a block of its own.
+std::map<std::string, std::size_t> singleLineCounts(const std::vector<block>& blocks)
+{
+    std::map<std::string, std::size_t> counts;
+    for (const auto& b : blocks)
+        if (b.size() == 1) ++counts[contentOf(b.front().text)];
+    return counts;
+}
+
+// The lines of REST, below a heading's FIRST line in its own block, that
+// name the heading H, moved from REST to HEADING.
+void takeNameLines(const headingLine& h, const std::string& first, bool wantsName, unit& heading, block& rest)
+{
+    if (!rest.empty() && wantsName && areNameLines(rest)) {
+        heading.name = contentsOf(rest);
+        heading.lines.insert(heading.lines.end(), rest.begin(), rest.end());
+        rest.clear();
+    }
+    // A name too long for its line runs on to the next one ("CHAPTER
+    // 56. Of the Less Erroneous Pictures of Whales, and the True").
+    if (!h.name.empty() && !h.numberOnly && !h.withName && rest.size() == 1 && first.size() >= longestName &&
+        runsOn(h.name) && contentOf(rest.front().text).size() <= longestName) {
+        heading.name.push_back(contentOf(rest.front().text));
+        heading.lines.push_back(rest.front());
+        rest.clear();
+    }
+}
+
+// The blocks read in order into headings and paragraphs.
+struct headingReader {
+    const std::vector<block>& blocks;
+    const std::regex* pattern;
+    std::vector<unit>& units;
+    // Whether the book names its chapters in blocks of their own.
+    bool blockNames;
+    std::map<std::string, std::size_t> lineCounts;
+
+    // Reads the block at I, and the block of the heading's name if it has
+    // one; the index of the block after them.
+    std::size_t readBlock(std::size_t i);
+    // Whether the block at I names the heading H above it, where the
+    // heading has a name still WANTED.
+    bool namesHeading(std::size_t i, const headingLine& h, bool wanted) const;
+    void addHeading(unit heading);
+};
+
+std::size_t headingReader::readBlock(std::size_t i)
+{
+    const block& b = blocks[i];
+    const std::string first = contentOf(b.front().text);
+    const headingLine h = matchHeading(first, pattern);
+    if (!h.matched) {
+        units.push_back({unitKind::Paragraph, b, {}, {}, false});
+        return i + 1;
+    }
+    unit heading{unitKind::Heading, {b.front()}, h.numbered ? h.number : std::string(), {}, h.numberOnly};
+    if (!h.name.empty()) heading.name.push_back(h.name);
+    const bool wantsName = h.numbered && h.name.empty() && !h.letter;
+    block rest(b.begin() + 1, b.end());
+    takeNameLines(h, first, wantsName, heading, rest);
+    if (!rest.empty() && (h.numberOnly || h.withName || first.size() > shortHeading)) {
+        // Not set off from the text: the first line of a paragraph.
+        units.push_back({unitKind::Paragraph, b, {}, {}, false});
+        return i + 1;
+    }
+    ++i;
+    if (namesHeading(i, h, rest.empty() && wantsName && heading.name.empty())) {
+        heading.name = contentsOf(blocks[i]);
+        heading.lines.insert(heading.lines.end(), blocks[i].begin(), blocks[i].end());
+        ++i;
+    }
+    addHeading(std::move(heading));
+    if (!rest.empty()) units.push_back({unitKind::Paragraph, rest, {}, {}, false});
+    return i;
+}
+
+bool headingReader::namesHeading(std::size_t i, const headingLine& h, bool wanted) const
+{
+    // A keyword alone below a heading ("SCENE") labels what follows, and
+    // a line the book sets on its own again and again is a speaker's
+    // name ("MATROSEN."): both stay with the text.
+    const std::string next = i < blocks.size() ? contentOf(blocks[i].front().text) : std::string();
+    const bool single = i < blocks.size() && blocks[i].size() == 1;
+    const bool label = single && (isOneOf(withoutPeriod(next), keywords) || repeated(lineCounts, next));
+    const headingLine nextHeading = matchHeading(next, pattern);
+    // "Conclusion." below "CHAPITRE XXX." names it, and so does a line
+    // set as a title ("The Widow and her Child.").
+    const bool wordName = single && ((nextHeading.matched && !nextHeading.numbered) ||
+                                     (!nextHeading.matched && !h.numberOnly && i + 1 < blocks.size() &&
+                                      wordsOf(next).size() >= 2 && styleOf(next) != titleStyle::None));
+    return wanted && i < blocks.size() && !label && !endsInYear(blocks[i]) &&
+           (wordName || (!nextHeading.matched &&
+                         (blockNames && !h.numberOnly ? isSentenceName(blocks[i], pattern) : areNameLines(blocks[i]))));
+}
+
+void headingReader::addHeading(unit heading)
+{
+    // Two levels on one line ("ACT I. SCENE I."): two headings.
+    const headingLine inner = heading.name.size() == 1 && !pattern ? matchHeading(heading.name.front()) : headingLine();
+    if (inner.matched && inner.numbered && !inner.numberOnly && !inner.withName) {
+        unit second{unitKind::Heading, {}, inner.number, {}, false};
+        if (!inner.name.empty()) second.name.push_back(inner.name);
+        heading.name.clear();
+        units.push_back(std::move(heading));
+        units.push_back(std::move(second));
+    } else {
+        units.push_back(std::move(heading));
+    }
+}
+
 }  // namespace
 
 std::vector<unit> findHeadings(const std::vector<block>& blocks, const std::regex* pattern)
 {
-    const bool blockNames = namesInBlocks(blocks, pattern);
-    std::map<std::string, std::size_t> lineCounts;
-    for (const auto& b : blocks)
-        if (b.size() == 1) ++lineCounts[contentOf(b.front().text)];
     std::vector<unit> units;
-    for (std::size_t i = 0; i < blocks.size();) {
-        const block& b = blocks[i];
-        const std::string first = contentOf(b.front().text);
-        const headingLine h = matchHeading(first, pattern);
-        if (!h.matched) {
-            units.push_back({unitKind::Paragraph, b, {}, {}, false});
-            ++i;
-            continue;
-        }
-        unit heading{unitKind::Heading, {b.front()}, h.numbered ? h.number : std::string(), {}, h.numberOnly};
-        if (!h.name.empty()) heading.name.push_back(h.name);
-        const bool wantsName = h.numbered && h.name.empty() && !h.letter;
-        block rest(b.begin() + 1, b.end());
-        if (!rest.empty() && wantsName && areNameLines(rest)) {
-            heading.name = contentsOf(rest);
-            heading.lines.insert(heading.lines.end(), rest.begin(), rest.end());
-            rest.clear();
-        }
-        // A name too long for its line runs on to the next one ("CHAPTER
-        // 56. Of the Less Erroneous Pictures of Whales, and the True").
-        if (!h.name.empty() && !h.numberOnly && !h.withName && rest.size() == 1 && first.size() >= longestName &&
-            runsOn(h.name) && contentOf(rest.front().text).size() <= longestName) {
-            heading.name.push_back(contentOf(rest.front().text));
-            heading.lines.push_back(rest.front());
-            rest.clear();
-        }
-        if (!rest.empty() && (h.numberOnly || h.withName || first.size() > shortHeading)) {
-            // Not set off from the text: the first line of a paragraph.
-            units.push_back({unitKind::Paragraph, b, {}, {}, false});
-            ++i;
-            continue;
-        }
-        ++i;
-        // A keyword alone below a heading ("SCENE") labels what follows, and
-        // a line the book sets on its own again and again is a speaker's
-        // name ("MATROSEN."): both stay with the text.
-        const std::string next = i < blocks.size() ? contentOf(blocks[i].front().text) : std::string();
-        const bool single = i < blocks.size() && blocks[i].size() == 1;
-        const bool label = single && (isOneOf(withoutPeriod(next), keywords) || repeated(lineCounts, next));
-        const headingLine nextHeading = matchHeading(next, pattern);
-        // "Conclusion." below "CHAPITRE XXX." names it, and so does a line
-        // set as a title ("The Widow and her Child.").
-        const bool wordName = single && ((nextHeading.matched && !nextHeading.numbered) ||
-                                         (!nextHeading.matched && !h.numberOnly && i + 1 < blocks.size() &&
-                                          wordsOf(next).size() >= 2 && styleOf(next) != titleStyle::None));
-        if (rest.empty() && wantsName && heading.name.empty() && i < blocks.size() && !label &&
-            !endsInYear(blocks[i]) &&
-            (wordName || (!nextHeading.matched && (blockNames && !h.numberOnly ? isSentenceName(blocks[i], pattern)
-                                                                               : areNameLines(blocks[i]))))) {
-            heading.name = contentsOf(blocks[i]);
-            heading.lines.insert(heading.lines.end(), blocks[i].begin(), blocks[i].end());
-            ++i;
-        }
-        // Two levels on one line ("ACT I. SCENE I."): two headings.
-        const headingLine inner =
-            heading.name.size() == 1 && !pattern ? matchHeading(heading.name.front()) : headingLine();
-        if (inner.matched && inner.numbered && !inner.numberOnly && !inner.withName) {
-            unit second{unitKind::Heading, {}, inner.number, {}, false};
-            if (!inner.name.empty()) second.name.push_back(inner.name);
-            heading.name.clear();
-            units.push_back(std::move(heading));
-            units.push_back(std::move(second));
-        } else {
-            units.push_back(std::move(heading));
-        }
-        if (!rest.empty()) units.push_back({unitKind::Paragraph, rest, {}, {}, false});
-    }
+    headingReader reader{blocks, pattern, units, namesInBlocks(blocks, pattern), singleLineCounts(blocks)};
+    for (std::size_t i = 0; i < blocks.size();) i = reader.readBlock(i);
     return units;
 }
 
@@ -799,53 +859,101 @@ void dropBackMatterTitles(std::vector<unit>& units, const std::vector<std::size_
     }
 }
 
-}  // namespace
-
-void markLayoutHeadings(std::vector<unit>& units)
+// The gap before each heading with a word and a number.
+std::vector<std::size_t> chapterGapsOf(const std::vector<unit>& units)
 {
-    // The candidates and the way each is set off: its style and whether
-    // two blank lines or more stand before it.
-    std::vector<int> kind(units.size(), -1);
-    constexpr int italicTitle = 4;
-    constexpr int italicCapitals = 5;
-    std::size_t counts[6] = {0, 0, 0, 0, 0, 0};
-    // Where the book has chapters with words and numbers, a heading without
-    // either is set off at least as far as most of them.
-    std::vector<std::size_t> chapterGaps;
+    std::vector<std::size_t> gaps;
     for (std::size_t i = 1; i < units.size(); ++i)
         if (units[i].kind == unitKind::Heading && !units[i].number.empty() &&
             (!units[i].numberOnly || !units[i].name.empty()))
-            chapterGaps.push_back(gapBefore(units, i));
-    std::size_t leastGap = 1;
-    if (chapterGaps.size() >= fewestTitles) {
-        std::sort(chapterGaps.begin(), chapterGaps.end());
-        leastGap = std::max<std::size_t>(2, chapterGaps[chapterGaps.size() / 4]);
-    }
-    bool proseSeen = false;
-    // The first heading in words (PREFACE, CHAPTER I) near the start ends
-    // the title pages.
-    std::size_t firstWordHeading = 0;
-    while (firstWordHeading < units.size() &&
-           (units[firstWordHeading].kind != unitKind::Heading || units[firstWordHeading].numberOnly ||
-            units[firstWordHeading].lines.empty()))
-        ++firstWordHeading;
-    if (firstWordHeading == units.size() || units.front().lines.empty() ||
-        units[firstWordHeading].lines.front().raw > units.front().lines.front().raw + titlePageSpan)
-        firstWordHeading = 0;
-    // The indent of most lines: a line further in that the text below it
-    // shares belongs to that indented passage (a song's label).
+            gaps.push_back(gapBefore(units, i));
+    return gaps;
+}
+
+// Where the book has chapters with words and numbers, a heading without
+// either is set off at least as far as most of them.
+std::size_t leastTitleGap(std::vector<std::size_t>& chapterGaps)
+{
+    if (chapterGaps.size() < fewestTitles) return 1;
+    std::sort(chapterGaps.begin(), chapterGaps.end());
+    return std::max<std::size_t>(2, chapterGaps[chapterGaps.size() / 4]);
+}
+
+// The first heading in words (PREFACE, CHAPTER I) near the start ends
+// the title pages: its unit, or 0.
+std::size_t firstWordHeadingOf(const std::vector<unit>& units)
+{
+    std::size_t first = 0;
+    while (first < units.size() &&
+           (units[first].kind != unitKind::Heading || units[first].numberOnly || units[first].lines.empty()))
+        ++first;
+    if (first == units.size() || units.front().lines.empty() ||
+        units[first].lines.front().raw > units.front().lines.front().raw + titlePageSpan)
+        first = 0;
+    return first;
+}
+
+// The indent of most lines of the paragraphs.
+std::size_t baseIndentOf(const std::vector<unit>& units)
+{
     std::size_t indents[8] = {};
     for (const auto& u : units)
         if (u.kind == unitKind::Paragraph)
             for (const auto& line : u.lines) ++indents[std::min<std::size_t>(indentOf(line.text), 7)];
-    const std::size_t baseIndent =
-        static_cast<std::size_t>(std::max_element(std::begin(indents), std::end(indents)) - std::begin(indents));
-    std::vector<bool> pieceTitle(units.size());
-    // A book with a contents list names its sections there: a title it
-    // does not list heads a part of a section.
+    return static_cast<std::size_t>(std::max_element(std::begin(indents), std::end(indents)) - std::begin(indents));
+}
+
+// The titles a book sets off by layout alone: the candidates and the way
+// each is set off (its style and whether two blank lines or more stand
+// before it), then those set off in a way the book uses often enough.
+struct layoutTitles {
+    static constexpr int italicTitle = 4;
+    static constexpr int italicCapitals = 5;
+
+    explicit layoutTitles(std::vector<unit>& bookUnits)
+        : units(bookUnits), kind(bookUnits.size(), -1), chapterGaps(chapterGapsOf(bookUnits)),
+          leastGap(leastTitleGap(chapterGaps)), firstWordHeading(firstWordHeadingOf(bookUnits)),
+          baseIndent(baseIndentOf(bookUnits)), pieceTitle(bookUnits.size())
+    {
+        // A book with a contents list names its sections there: a title
+        // it does not list heads a part of a section.
+        listed = contentsWords(units, contentsEnd);
+    }
+
+    std::vector<unit>& units;
+    // For each unit, the way it is set off as a title (an index of
+    // COUNTS), or -1.
+    std::vector<int> kind;
+    std::size_t counts[6] = {0, 0, 0, 0, 0, 0};
+    std::vector<std::size_t> chapterGaps;
+    std::size_t leastGap;
+    std::size_t firstWordHeading;
+    std::size_t baseIndent;
+    std::vector<bool> pieceTitle;
+    std::vector<std::string> listed;
     std::size_t contentsEnd = 0;
-    const std::vector<std::string> listed = contentsWords(units, contentsEnd);
+
+    void findCandidates();
+    // The way the unit at I is set off as a title, or -1; PROSESEEN
+    // whether prose stands before it.
+    int candidateKind(std::size_t i, bool proseSeen);
+    void dropItalicsBesideChapters();
+    // Whether the unit at I is set off in a way the book uses often enough.
+    bool usedOften(std::size_t i) const { return kind[i] >= 0 && counts[kind[i]] >= fewestTitles; }
+    std::size_t usualGap() const;
+    // Makes headings of the units so set off.
+    void markTitles();
+    void joinSecondBlock(std::size_t i);
+    // The units made headings.
+    std::vector<std::size_t> titles() const;
+};
+
+void layoutTitles::findCandidates()
+{
+    bool proseSeen = false;
     for (std::size_t i = 1; i + 1 < units.size(); ++i) {
+        // A line further in than most that the text below it shares
+        // belongs to that indented passage (a song's label).
         const unit& u = units[i];
         const std::size_t indent = u.lines.empty() ? 0 : indentOf(u.lines.front().text);
         if (indent > baseIndent && !units[i + 1].lines.empty() && indentOf(units[i + 1].lines.front().text) == indent)
@@ -853,78 +961,119 @@ void markLayoutHeadings(std::vector<unit>& units)
         if (isProse(units[i - 1])) proseSeen = true;
         // Before the book's first heading in words come its title pages.
         if (i < firstWordHeading) continue;
-        if (u.kind != unitKind::Paragraph || u.lines.size() > mostTitleLines) continue;
-        const std::size_t before = gapBefore(units, i);
-        // A heading stands nearer its text than what comes before it; a
-        // signature the other way round.
-        const std::size_t after = gapBefore(units, i + 1);
-        if (before < leastGap || after == 0 || after > before) continue;
-        // Before the text begins, only the heading of its first section:
-        // the rest is the title page.
-        if (units[i + 1].kind != unitKind::Paragraph || (!proseSeen && !isProse(units[i + 1]))) continue;
-        // A line over a break closes its passage (a signature, an address).
-        if (isBreakRow(units[i + 1])) continue;
-        std::vector<std::string> contents;
-        for (const auto& line : u.lines) contents.push_back(contentOf(line.text));
-        const titleStyle style = styleOf(joinedWords(contents));
-        if (style == titleStyle::None) continue;
-        // A title of two lines has both in one style.
-        if (contents.size() == 2 && styleOf(contents[1]) == titleStyle::None && style == titleStyle::Capitals) continue;
-        // A title in mixed case stands after two blank lines at least.
-        if (style == titleStyle::Capitalised && before < 2) continue;
-        // Under a label, or under such a title (its author, its composer),
-        // a title names a piece inside a section.
-        if (before == 1 && (isLabel(units[i - 1]) || pieceTitle[i - 1])) {
-            pieceTitle[i] = true;
-            continue;
-        }
-        if (!listed.empty() && i >= contentsEnd && !listedIn(listed, joinedWords(contents))) continue;
-        // Titles in italic capitals rank with those in capitals.
-        const bool italic = contents.front()[0] == '_';
-        kind[i] = italic ? (style == titleStyle::Capitals ? italicCapitals : italicTitle)
-                         : (style == titleStyle::Capitals ? 0 : 2) + (before >= 2 ? 1 : 0);
-        ++counts[kind[i]];
+        kind[i] = candidateKind(i, proseSeen);
+        if (kind[i] >= 0) ++counts[kind[i]];
     }
-    // Titles in italics rank below those in capitals and below chapters: a
-    // book that has both heads no sections with them.
+}
+
+int layoutTitles::candidateKind(std::size_t i, bool proseSeen)
+{
+    const unit& u = units[i];
+    if (u.kind != unitKind::Paragraph || u.lines.size() > mostTitleLines) return -1;
+    const std::size_t before = gapBefore(units, i);
+    // A heading stands nearer its text than what comes before it; a
+    // signature the other way round.
+    const std::size_t after = gapBefore(units, i + 1);
+    if (before < leastGap || after == 0 || after > before) return -1;
+    // Before the text begins, only the heading of its first section:
+    // the rest is the title page.
+    if (units[i + 1].kind != unitKind::Paragraph || (!proseSeen && !isProse(units[i + 1]))) return -1;
+    // A line over a break closes its passage (a signature, an address).
+    if (isBreakRow(units[i + 1])) return -1;
+    std::vector<std::string> contents;
+    for (const auto& line : u.lines) contents.push_back(contentOf(line.text));
+    const titleStyle style = styleOf(joinedWords(contents));
+    if (style == titleStyle::None) return -1;
+    // A title of two lines has both in one style.
+    if (contents.size() == 2 && styleOf(contents[1]) == titleStyle::None && style == titleStyle::Capitals) return -1;
+    // A title in mixed case stands after two blank lines at least.
+    if (style == titleStyle::Capitalised && before < 2) return -1;
+    // Under a label, or under such a title (its author, its composer),
+    // a title names a piece inside a section.
+    if (before == 1 && (isLabel(units[i - 1]) || pieceTitle[i - 1])) {
+        pieceTitle[i] = true;
+        return -1;
+    }
+    if (!listed.empty() && i >= contentsEnd && !listedIn(listed, joinedWords(contents))) return -1;
+    // Titles in italic capitals rank with those in capitals.
+    const bool italic = contents.front()[0] == '_';
+    return italic ? (style == titleStyle::Capitals ? italicCapitals : italicTitle)
+                  : (style == titleStyle::Capitals ? 0 : 2) + (before >= 2 ? 1 : 0);
+}
+
+// Titles in italics rank below those in capitals and below chapters: a
+// book that has both heads no sections with them.
+void layoutTitles::dropItalicsBesideChapters()
+{
     const bool chapters = chapterGaps.size() >= fewestTitles;
     const std::size_t otherStyles = std::count_if(std::begin(counts), std::begin(counts) + italicTitle,
                                                   [](std::size_t c) { return c >= fewestTitles; });
     if (chapters && otherStyles > 0) counts[italicTitle] = 0;
-    // A book that sets nearly all its titles off by several blank lines
-    // ranks a title after fewer below them (a stage direction, a caption).
+}
+
+// The gap that sets off nearly all the titles, or 0 where they are few.
+std::size_t layoutTitles::usualGap() const
+{
     std::vector<std::size_t> gaps;
     for (std::size_t i = 0; i < units.size(); ++i)
-        if (kind[i] >= 0 && counts[kind[i]] >= fewestTitles) gaps.push_back(gapBefore(units, i));
+        if (usedOften(i)) gaps.push_back(gapBefore(units, i));
     std::sort(gaps.begin(), gaps.end());
-    const std::size_t usualGap = gaps.size() >= fewestTitles ? gaps[gaps.size() / 4] : 0;
+    return gaps.size() >= fewestTitles ? gaps[gaps.size() / 4] : 0;
+}
+
+void layoutTitles::markTitles()
+{
+    // A book that sets nearly all its titles off by several blank lines
+    // ranks a title after fewer below them (a stage direction, a caption).
+    const std::size_t usual = usualGap();
     for (std::size_t i = 0; i < units.size(); ++i) {
-        if (kind[i] < 0 || counts[kind[i]] < fewestTitles) continue;
-        if (usualGap >= wideGap && gapBefore(units, i) < usualGap) {
+        if (!usedOften(i)) continue;
+        if (usual >= wideGap && gapBefore(units, i) < usual) {
             kind[i] = -1;
             continue;
         }
+        joinSecondBlock(i);
         unit& u = units[i];
-        // A title set in two blocks: "FELPHAM:" over "AN EPISTLE TO ...",
-        // "Epistle" over "TO JOHN SARGENT, ESQ.".
-        const std::string last = contentOf(u.lines.back().text);
-        const bool continues = last.back() == ':' || wordsOf(last).size() == 1;
-        if (continues && i + 2 < units.size() && units[i + 1].kind == unitKind::Paragraph &&
-            units[i + 1].lines.size() == 1 && gapBefore(units, i + 1) == 1 && gapBefore(units, i + 2) >= 1 &&
-            styleOf(contentOf(units[i + 1].lines.front().text)) == titleStyle::Capitals) {
-            u.lines.push_back(units[i + 1].lines.front());
-            units.erase(units.begin() + static_cast<std::ptrdiff_t>(i + 1));
-            kind.erase(kind.begin() + static_cast<std::ptrdiff_t>(i + 1));
-        }
         u.kind = unitKind::Heading;
         u.number.clear();
         u.name.clear();
         for (const auto& line : u.lines) u.name.push_back(contentOf(line.text));
     }
-    std::vector<std::size_t> titles;
+}
+
+// A title set in two blocks: "FELPHAM:" over "AN EPISTLE TO ...",
+// "Epistle" over "TO JOHN SARGENT, ESQ.".
+void layoutTitles::joinSecondBlock(std::size_t i)
+{
+    unit& u = units[i];
+    const std::string last = contentOf(u.lines.back().text);
+    const bool continues = last.back() == ':' || wordsOf(last).size() == 1;
+    if (continues && i + 2 < units.size() && units[i + 1].kind == unitKind::Paragraph &&
+        units[i + 1].lines.size() == 1 && gapBefore(units, i + 1) == 1 && gapBefore(units, i + 2) >= 1 &&
+        styleOf(contentOf(units[i + 1].lines.front().text)) == titleStyle::Capitals) {
+        u.lines.push_back(units[i + 1].lines.front());
+        units.erase(units.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        kind.erase(kind.begin() + static_cast<std::ptrdiff_t>(i + 1));
+    }
+}
+
+std::vector<std::size_t> layoutTitles::titles() const
+{
+    std::vector<std::size_t> found;
     for (std::size_t i = 0; i < units.size(); ++i)
-        if (kind[i] >= 0 && counts[kind[i]] >= fewestTitles) titles.push_back(i);
-    dropBackMatterTitles(units, titles);
+        if (usedOften(i)) found.push_back(i);
+    return found;
+}
+
+}  // namespace
+
+void markLayoutHeadings(std::vector<unit>& units)
+{
+    layoutTitles layout(units);
+    layout.findCandidates();
+    layout.dropItalicsBesideChapters();
+    layout.markTitles();
+    dropBackMatterTitles(units, layout.titles());
 }
 
 void markIndexLetters(std::vector<unit>& units)

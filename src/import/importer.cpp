@@ -263,6 +263,130 @@ std::vector<chunk> layOutUnits(const std::vector<unit>& units, std::size_t width
     return chunks;
 }
 
+// One book's import: what its steps hand on to each other, from the
+// cleaned lines to the laid-out chunks.
+struct bookImport {
+    explicit bookImport(importReport& into) : report(into) {}
+
+    importReport& report;
+    ruleCounter counter;
+    std::unique_ptr<std::regex> pattern;
+    std::vector<std::string> lines;
+    bookSections sections;
+    std::vector<block> blocks;
+    std::size_t width = 0;
+    std::vector<std::string> title, author;
+    std::vector<unit> units;
+    std::vector<chunk> chunks;
+
+    // Centred lines straight after a title without an author would be
+    // read as the author.
+    bool authorless() const { return !title.empty() && author.empty(); }
+    void readLicence();
+    void readTitleAuthor();
+    void readHeadings();
+    void moveNotes();
+    void layOut();
+    // Prologue, separator, title, body, separator, epilogue.
+    void write(std::vector<std::string>& out);
+};
+
+// The licence header and footer.
+void bookImport::readLicence()
+{
+    sections = findSections(lines);
+    report.prologueLines = sections.bodyBegin;
+    report.epilogueLines = sections.endMarker ? lines.size() - sections.bodyEnd : 0;
+    counter.add(ruleLicenceHeader, report.prologueLines);
+    counter.add(ruleLicenceFooter, report.epilogueLines);
+}
+
+// The title and the author, the header's or else the body's, and the
+// body's lines that repeat them.
+void bookImport::readTitleAuthor()
+{
+    blocks = splitBlocks(lines, sections.bodyBegin, sections.bodyEnd);
+    width = bookWidth(blocks);
+    if (sections.startMarker) {
+        const headerFields header = readHeaderFields(lines, sections.bodyBegin);
+        title = header.title;
+        author = header.author;
+    }
+    if (title.empty()) {
+        std::vector<std::string> bodyAuthor;
+        takeTitleFromBody(blocks, titlePageEnd(blocks, sections, pattern.get()), width, title, bodyAuthor,
+                          report.droppedLines);
+        if (author.empty()) author = bodyAuthor;
+    }
+    const std::size_t takenFromBody = report.droppedLines.size();
+    dropRepeats(blocks, titlePageEnd(blocks, sections, pattern.get()), repeatKeys(title, author), report.droppedLines,
+                authorKeys(author));
+    counter.add(ruleRepeatedTitle, report.droppedLines.size() - takenFromBody);
+    report.title = joinedWords(title);
+    report.author = joinedWords(author);
+}
+
+// Chapter headings and tables of contents.
+void bookImport::readHeadings()
+{
+    units = findHeadings(blocks, pattern.get());
+    markStanzas(units);
+    if (!pattern) {
+        markLayoutHeadings(units);
+        markIndexLetters(units);
+    }
+    markContents(units);
+    // Without an author, a first chapter's number goes below its rule.
+    if (authorless() && !units.empty() && units.front().kind == unitKind::Heading && !units.front().number.empty()) {
+        units.front().name.insert(units.front().name.begin(), units.front().number);
+        units.front().number.clear();
+    }
+}
+
+// Footnotes to their references; brackets, underscores and backslashes
+// that are text escaped.
+void bookImport::moveNotes()
+{
+    conventionFindings conventions;
+    translateConventions(units, width, conventions);
+    report.notesMoved = conventions.notesMoved;
+    for (const auto& mark : conventions.referencesWithoutNote)
+        report.referencesWithoutNote.push_back(describedMark(mark));
+    for (const auto& mark : conventions.notesWithoutReference)
+        report.notesWithoutReference.push_back(describedMark(mark));
+}
+
+// Paragraphs.
+void bookImport::layOut()
+{
+    chunks = layOutUnits(units, width, report, counter);
+    // Without an author, centred lines straight after the title become
+    // ragged ones.
+    if (authorless() && !chunks.empty() && chunks.front().layout == runLayout::Centred &&
+        units.front().kind != unitKind::Heading)
+        for (auto& line : chunks.front().lines) line = " " + singleSpaced(line);
+}
+
+void bookImport::write(std::vector<std::string>& out)
+{
+    for (std::size_t i = 0; i < sections.bodyBegin; ++i) out.push_back(guarded(lines[i]));
+    out.push_back(separatorLine);
+    out.push_back(escapeDeclaration);
+    const std::vector<std::string> titlePage = titleLines(escapedLines(title), escapedLines(author));
+    counter.add(ruleTitleAuthor, titlePage.size());
+    out.insert(out.end(), titlePage.begin(), titlePage.end());
+    bool first = titlePage.empty();
+    for (const auto& c : chunks) {
+        if (!first) out.emplace_back();
+        first = false;
+        for (const auto& line : c.lines) addBodyLine(line, out);
+    }
+    if (sections.endMarker) {
+        out.push_back(separatorLine);
+        for (std::size_t i = sections.bodyEnd; i < lines.size(); ++i) out.push_back(guarded(lines[i]));
+    }
+}
+
 }  // namespace
 
 std::size_t importReport::changedBy(const std::string& rule) const
@@ -325,96 +449,18 @@ std::string headingPatternProblem(const std::string& pattern)
 importResult importEtext(const std::vector<std::string>& raw, const importOptions& options)
 {
     importResult result;
-    importReport& report = result.report;
-    ruleCounter counter;
-    std::unique_ptr<std::regex> pattern;
+    bookImport book(result.report);
     if (!options.headingPattern.empty())
-        pattern = std::make_unique<std::regex>(options.headingPattern, std::regex::ECMAScript);
-
-    const std::vector<std::string> lines = cleanedLines(raw, counter);
-
-    // Licence header and footer.
-    const bookSections sections = findSections(lines);
-    report.prologueLines = sections.bodyBegin;
-    report.epilogueLines = sections.endMarker ? lines.size() - sections.bodyEnd : 0;
-    counter.add(ruleLicenceHeader, report.prologueLines);
-    counter.add(ruleLicenceFooter, report.epilogueLines);
-
-    // Title and author.
-    std::vector<block> blocks = splitBlocks(lines, sections.bodyBegin, sections.bodyEnd);
-    const std::size_t width = bookWidth(blocks);
-    std::vector<std::string> title, author;
-    if (sections.startMarker) {
-        const headerFields header = readHeaderFields(lines, sections.bodyBegin);
-        title = header.title;
-        author = header.author;
-    }
-    if (title.empty()) {
-        std::vector<std::string> bodyAuthor;
-        takeTitleFromBody(blocks, titlePageEnd(blocks, sections, pattern.get()), width, title, bodyAuthor,
-                          report.droppedLines);
-        if (author.empty()) author = bodyAuthor;
-    }
-    const std::size_t takenFromBody = report.droppedLines.size();
-    dropRepeats(blocks, titlePageEnd(blocks, sections, pattern.get()), repeatKeys(title, author), report.droppedLines,
-                authorKeys(author));
-    counter.add(ruleRepeatedTitle, report.droppedLines.size() - takenFromBody);
-    report.title = joinedWords(title);
-    report.author = joinedWords(author);
-
-    // Chapter headings and tables of contents.
-    std::vector<unit> units = findHeadings(blocks, pattern.get());
-    markStanzas(units);
-    if (!pattern) {
-        markLayoutHeadings(units);
-        markIndexLetters(units);
-    }
-    markContents(units);
-    // Centred lines straight after a title without an author would be read
-    // as the author: a first chapter's number goes below its rule, and other
-    // centred lines there become ragged ones.
-    const bool authorless = !title.empty() && author.empty();
-    if (authorless && !units.empty() && units.front().kind == unitKind::Heading && !units.front().number.empty()) {
-        units.front().name.insert(units.front().name.begin(), units.front().number);
-        units.front().number.clear();
-    }
-
-    // Footnotes to their references; brackets, underscores and backslashes
-    // that are text escaped.
-    conventionFindings conventions;
-    translateConventions(units, width, conventions);
-    report.notesMoved = conventions.notesMoved;
-    for (const auto& mark : conventions.referencesWithoutNote)
-        report.referencesWithoutNote.push_back(describedMark(mark));
-    for (const auto& mark : conventions.notesWithoutReference)
-        report.notesWithoutReference.push_back(describedMark(mark));
-
-    // Paragraphs.
-    std::vector<chunk> chunks = layOutUnits(units, width, report, counter);
-    if (authorless && !chunks.empty() && chunks.front().layout == runLayout::Centred &&
-        units.front().kind != unitKind::Heading)
-        for (auto& line : chunks.front().lines) line = " " + singleSpaced(line);
-
-    // Writing: prologue, separator, title, body, separator, epilogue.
-    std::vector<std::string>& out = result.lines;
-    for (std::size_t i = 0; i < sections.bodyBegin; ++i) out.push_back(guarded(lines[i]));
-    out.push_back(separatorLine);
-    out.push_back(escapeDeclaration);
-    const std::vector<std::string> titlePage = titleLines(escapedLines(title), escapedLines(author));
-    counter.add(ruleTitleAuthor, titlePage.size());
-    out.insert(out.end(), titlePage.begin(), titlePage.end());
-    bool first = titlePage.empty();
-    for (const auto& c : chunks) {
-        if (!first) out.emplace_back();
-        first = false;
-        for (const auto& line : c.lines) addBodyLine(line, out);
-    }
-    if (sections.endMarker) {
-        out.push_back(separatorLine);
-        for (std::size_t i = sections.bodyEnd; i < lines.size(); ++i) out.push_back(guarded(lines[i]));
-    }
-    report.rules = counter.counts;
-    report.stanzas = counter.stanzas;
+        book.pattern = std::make_unique<std::regex>(options.headingPattern, std::regex::ECMAScript);
+    book.lines = cleanedLines(raw, book.counter);
+    book.readLicence();
+    book.readTitleAuthor();
+    book.readHeadings();
+    book.moveNotes();
+    book.layOut();
+    book.write(result.lines);
+    result.report.rules = book.counter.counts;
+    result.report.stanzas = book.counter.stanzas;
     return result;
 }
 

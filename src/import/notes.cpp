@@ -255,82 +255,116 @@ std::string quoted(const std::string& text)
     return text.size() > quotedStart ? text.substr(0, quotedStart) + "..." : text;
 }
 
+// The notes of the paragraphs read in order.
+struct noteReader {
+    std::vector<unit>& units;
+    std::vector<note>& notes;
+    // Whether text stands between the last note found and the place read.
+    bool textSince;
+
+    // Reads the paragraph at U; the unit it read to, the last of a note
+    // that runs on past it.
+    std::size_t readParagraph(std::size_t u);
+    // A "[Footnote ...]" note that opens N's first line, CONTENT, INDENT
+    // in: whether it closes, and then N is added.
+    bool readBracketedNote(note& n, const std::string& content, std::size_t indent);
+    // A "[1] text" or "*text" note that opens N's first line, CONTENT, one
+    // of the SLOTS of its paragraph: whether it is one, and then N is added.
+    bool readParagraphNote(note& n, const std::string& content, const std::vector<std::string*>& slots);
+};
+
+std::size_t noteReader::readParagraph(std::size_t u)
+{
+    const std::vector<std::string*> slots = slotsOf(units[u]);
+    bool afterNote = false;
+    for (std::size_t s = 0; s < slots.size(); ++s) {
+        const std::string content = contentOf(*slots[s]);
+        const std::size_t indent = indentOf(*slots[s]);
+        note n;
+        n.first = {u, s};
+        n.raw = rawOf(units[u], s);
+        n.opening = quoted(content);
+        if (startsWithNoCase(content, 0, "[footnote")) {
+            if (readBracketedNote(n, content, indent)) {
+                afterNote = true;
+                if (n.last.unit != u) {
+                    // The rest of that paragraph is read on from there.
+                    const std::string& last = slotText(units[n.last.unit], n.last.slot);
+                    if (last.find_first_not_of(' ', n.end) != std::string::npos) textSince = true;
+                    if (n.last.slot + 1 < slotCount(units[n.last.unit])) textSince = true;
+                    return n.last.unit;
+                }
+                s = n.last.slot;
+                if (slots[s]->find_first_not_of(' ', n.end) != std::string::npos) textSince = true;
+                continue;
+            }
+        } else if ((s == 0 || afterNote) && !content.empty()) {
+            if (readParagraphNote(n, content, slots)) {
+                afterNote = true;
+                s = n.last.slot;
+                continue;
+            }
+        }
+        afterNote = false;
+        textSince = true;
+    }
+    return u;
+}
+
+bool noteReader::readBracketedNote(note& n, const std::string& content, std::size_t indent)
+{
+    const std::size_t colon = content.find(':');
+    std::size_t textStart = std::string("[footnote").size();
+    if (colon != std::string::npos && colon < labelReach) {
+        n.label = contentOf(content.substr(textStart, colon - textStart));
+        textStart = colon + 1;
+    }
+    if (!n.label.empty() && !isMark(n.label)) n.label = "?";
+    std::size_t end = 0;
+    if (!closingBracket(units, n.first, indent, n.last, end)) return false;
+    n.bracketed = true;
+    // The text ends before the closing bracket.
+    n.text = noteText(units, n.first, n.last, textStart, end - 1);
+    n.end = end;
+    n.afterText = textSince;
+    notes.push_back(n);
+    textSince = false;
+    return true;
+}
+
+bool noteReader::readParagraphNote(note& n, const std::string& content, const std::vector<std::string*>& slots)
+{
+    std::size_t opening = 0;
+    bool symbol = false;
+    n.label = paragraphNoteMark(content, opening, symbol);
+    if (n.label.empty()) return false;
+    // The note runs to the next note's mark or the paragraph's end.
+    std::size_t last = n.first.slot;
+    std::size_t nextOpening = 0;
+    bool nextSymbol = false;
+    while (last + 1 < slots.size() && paragraphNoteMark(contentOf(*slots[last + 1]), nextOpening, nextSymbol).empty() &&
+           !startsWithNoCase(contentOf(*slots[last + 1]), 0, "[footnote"))
+        ++last;
+    n.symbol = symbol;
+    n.last = {n.first.unit, last};
+    n.text = noteText(units, n.first, n.last, opening, std::string::npos);
+    n.afterText = textSince;
+    notes.push_back(n);
+    textSince = false;
+    return true;
+}
+
 // The notes of the paragraphs, in order.
 std::vector<note> findNotes(std::vector<unit>& units)
 {
     std::vector<note> notes;
-    bool textSince = true;
+    noteReader reader{units, notes, true};
     for (std::size_t u = 0; u < units.size(); ++u) {
         if (units[u].kind != unitKind::Paragraph) {
-            textSince = true;
+            reader.textSince = true;
             continue;
         }
-        const std::vector<std::string*> slots = slotsOf(units[u]);
-        bool afterNote = false;
-        for (std::size_t s = 0; s < slots.size(); ++s) {
-            const std::string content = contentOf(*slots[s]);
-            const std::size_t indent = indentOf(*slots[s]);
-            note n;
-            n.first = {u, s};
-            n.raw = rawOf(units[u], s);
-            n.opening = quoted(content);
-            std::size_t opening = 0;
-            if (startsWithNoCase(content, 0, "[footnote")) {
-                const std::size_t colon = content.find(':');
-                std::size_t textStart = std::string("[footnote").size();
-                if (colon != std::string::npos && colon < labelReach) {
-                    n.label = contentOf(content.substr(textStart, colon - textStart));
-                    textStart = colon + 1;
-                }
-                if (!n.label.empty() && !isMark(n.label)) n.label = "?";
-                std::size_t end = 0;
-                if (closingBracket(units, {u, s}, indent, n.last, end)) {
-                    n.bracketed = true;
-                    // The text ends before the closing bracket.
-                    n.text = noteText(units, n.first, n.last, textStart, end - 1);
-                    n.end = end;
-                    n.afterText = textSince;
-                    notes.push_back(n);
-                    textSince = false;
-                    afterNote = true;
-                    if (n.last.unit != u) {
-                        u = n.last.unit;
-                        // The rest of that paragraph is read on from there.
-                        const std::string& last = slotText(units[u], n.last.slot);
-                        if (last.find_first_not_of(' ', end) != std::string::npos) textSince = true;
-                        if (n.last.slot + 1 < slotCount(units[u])) textSince = true;
-                        break;
-                    }
-                    s = n.last.slot;
-                    if (slots[s]->find_first_not_of(' ', end) != std::string::npos) textSince = true;
-                    continue;
-                }
-            } else if ((s == 0 || afterNote) && !content.empty()) {
-                bool symbol = false;
-                n.label = paragraphNoteMark(content, opening, symbol);
-                if (!n.label.empty()) {
-                    // The note runs to the next note's mark or the paragraph's end.
-                    std::size_t last = s;
-                    std::size_t nextOpening = 0;
-                    bool nextSymbol = false;
-                    while (last + 1 < slots.size() &&
-                           paragraphNoteMark(contentOf(*slots[last + 1]), nextOpening, nextSymbol).empty() &&
-                           !startsWithNoCase(contentOf(*slots[last + 1]), 0, "[footnote"))
-                        ++last;
-                    n.symbol = symbol;
-                    n.last = {u, last};
-                    n.text = noteText(units, n.first, n.last, opening, std::string::npos);
-                    n.afterText = textSince;
-                    notes.push_back(n);
-                    textSince = false;
-                    afterNote = true;
-                    s = last;
-                    continue;
-                }
-            }
-            afterNote = false;
-            textSince = true;
-        }
+        u = reader.readParagraph(u);
     }
     return notes;
 }
@@ -506,30 +540,46 @@ block rewrapped(const block& lines, const std::vector<bool>& lengthened,
     return result;
 }
 
-}  // namespace
+// For each unit, the notes' texts that go into it, each with the
+// reference whose place it takes.
+using noteInserts = std::vector<std::pair<const reference*, std::string>>;
 
-void translateConventions(std::vector<unit>& units, std::size_t width, conventionFindings& findings)
+// A flag for each slot of each unit, all clear.
+std::vector<std::vector<bool>> slotFlags(const std::vector<unit>& units)
 {
-    std::vector<note> notes = findNotes(units);
+    std::vector<std::vector<bool>> flags(units.size());
+    for (std::size_t u = 0; u < units.size(); ++u) flags[u].assign(slotCount(units[u]), false);
+    return flags;
+}
 
-    // References outside the notes.
-    std::vector<std::vector<bool>> inNote(units.size());
-    for (std::size_t u = 0; u < units.size(); ++u) inNote[u].assign(slotCount(units[u]), false);
-    for (const auto& n : notes)
-        for (std::size_t u = n.first.unit; u <= n.last.unit; ++u)
-            for (std::size_t s = u == n.first.unit ? n.first.slot : 0;
-                 s < inNote[u].size() && (u < n.last.unit || s <= n.last.slot); ++s)
-                inNote[u][s] = true;
+// Sets the flags of the slots that note N spans.
+void flagNote(const note& n, std::vector<std::vector<bool>>& flags)
+{
+    for (std::size_t u = n.first.unit; u <= n.last.unit; ++u)
+        for (std::size_t s = u == n.first.unit ? n.first.slot : 0;
+             s < flags[u].size() && (u < n.last.unit || s <= n.last.slot); ++s)
+            flags[u][s] = true;
+}
+
+// The references outside the notes.
+std::vector<reference> referencesOutside(std::vector<unit>& units, const std::vector<note>& notes)
+{
+    std::vector<std::vector<bool>> inNote = slotFlags(units);
+    for (const auto& n : notes) flagNote(n, inNote);
     std::vector<reference> references;
     for (std::size_t u = 0; u < units.size(); ++u) {
         for (std::size_t s = 0; s < slotCount(units[u]); ++s)
             if (!inNote[u][s]) findReferences(slotText(units[u], s), {u, s}, references);
     }
-    pairNotes(notes, references);
+    return references;
+}
 
-    // What pairs with nothing stays text; the report names it. A mark of a
-    // kind no note uses ("[a]" in a book whose notes are numbered, "+" in
-    // a sum) is no reference.
+// What pairs with nothing stays text; the report names it. A mark of a
+// kind no note uses ("[a]" in a book whose notes are numbered, "+" in
+// a sum) is no reference.
+void reportUnpaired(std::vector<unit>& units, const std::vector<note>& notes, const std::vector<reference>& references,
+                    conventionFindings& findings)
+{
     bool kinds[3] = {false, false, false};
     for (const auto& n : notes) {
         if (n.taken) {
@@ -545,9 +595,13 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
             {rawOf(units[ref.at.unit], ref.at.slot),
              slotText(units[ref.at.unit], ref.at.slot).substr(ref.begin, ref.end - ref.begin)});
     }
+}
 
-    // Each note's text in its reference's place.
-    std::vector<std::vector<std::pair<const reference*, std::string>>> inserts(units.size());
+// Each note's text in its reference's place, in the order of the
+// references within each unit.
+std::vector<noteInserts> insertsOf(std::size_t unitCount, const std::vector<note>& notes)
+{
+    std::vector<noteInserts> inserts(unitCount);
     for (const auto& n : notes) {
         if (!n.taken) continue;
         const std::string text = laidOutText(n.text);
@@ -562,23 +616,61 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
             return a.first->at.slot != b.first->at.slot ? a.first->at.slot < b.first->at.slot
                                                         : a.first->begin < b.first->begin;
         });
+    return inserts;
+}
 
-    // The notes' own lines go; what follows a note's closing bracket on
-    // its last line stays.
-    std::vector<std::vector<bool>> gone(units.size());
-    for (std::size_t u = 0; u < units.size(); ++u) gone[u].assign(slotCount(units[u]), false);
+// The notes' own lines go; what follows a note's closing bracket on
+// its last line stays. For each slot of each unit, whether it goes.
+std::vector<std::vector<bool>> dropNoteLines(std::vector<unit>& units, const std::vector<note>& notes)
+{
+    std::vector<std::vector<bool>> gone = slotFlags(units);
     for (const auto& n : notes) {
         if (!n.taken) continue;
-        for (std::size_t u = n.first.unit; u <= n.last.unit; ++u)
-            for (std::size_t s = u == n.first.unit ? n.first.slot : 0;
-                 s < gone[u].size() && (u < n.last.unit || s <= n.last.slot); ++s)
-                gone[u][s] = true;
+        flagNote(n, gone);
         if (n.end == std::string::npos) continue;
         std::string& last = slotText(units[n.last.unit], n.last.slot);
         if (last.find_first_not_of(' ', n.end) == std::string::npos) continue;
         last = std::string(indentOf(last), ' ') + contentOf(last.substr(n.end));
         gone[n.last.unit][n.last.slot] = false;
     }
+    return gone;
+}
+
+// The lines of U, no heading, laid out with the notes INSERTS, without
+// those that are GONE.
+void layOutLines(unit& u, const noteInserts& inserts, const std::vector<bool>& gone, std::size_t width)
+{
+    // The runs of the paragraph as the layout will read them, told from
+    // its lines before the notes lengthen some of them.
+    std::vector<bool> noted(u.lines.size(), false);
+    for (const auto& in : inserts) noted[in.first->at.slot] = true;
+    block kept;
+    std::vector<bool> lengthened;
+    for (std::size_t s = 0; s < u.lines.size(); ++s) {
+        if (gone[s]) continue;
+        kept.push_back(u.lines[s]);
+        lengthened.push_back(noted[s]);
+    }
+    std::vector<std::pair<std::size_t, runLayout>> runs;
+    if (u.kind == unitKind::Paragraph && !inserts.empty() && !kept.empty() && !isTableBlock(kept))
+        for (const auto& run : splitRuns(kept)) runs.push_back({run.size(), classifyRun(run, width)});
+    layOutSlots(u, inserts);
+    kept.clear();
+    for (std::size_t s = 0; s < u.lines.size(); ++s)
+        if (!gone[s]) kept.push_back(u.lines[s]);
+    u.lines = runs.empty() ? kept : rewrapped(kept, lengthened, runs);
+}
+
+}  // namespace
+
+void translateConventions(std::vector<unit>& units, std::size_t width, conventionFindings& findings)
+{
+    std::vector<note> notes = findNotes(units);
+    std::vector<reference> references = referencesOutside(units, notes);
+    pairNotes(notes, references);
+    reportUnpaired(units, notes, references, findings);
+    const std::vector<noteInserts> inserts = insertsOf(units.size(), notes);
+    const std::vector<std::vector<bool>> gone = dropNoteLines(units, notes);
 
     for (std::size_t u = 0; u < units.size(); ++u) {
         const bool caption = isCaption(units[u]);
@@ -586,25 +678,7 @@ void translateConventions(std::vector<unit>& units, std::size_t width, conventio
             layOutSlots(units[u], inserts[u]);
             continue;
         }
-        // The runs of the paragraph as the layout will read them, told from
-        // its lines before the notes lengthen some of them.
-        std::vector<bool> noted(units[u].lines.size(), false);
-        for (const auto& in : inserts[u]) noted[in.first->at.slot] = true;
-        block kept;
-        std::vector<bool> lengthened;
-        for (std::size_t s = 0; s < units[u].lines.size(); ++s) {
-            if (gone[u][s]) continue;
-            kept.push_back(units[u].lines[s]);
-            lengthened.push_back(noted[s]);
-        }
-        std::vector<std::pair<std::size_t, runLayout>> runs;
-        if (units[u].kind == unitKind::Paragraph && !inserts[u].empty() && !kept.empty() && !isTableBlock(kept))
-            for (const auto& run : splitRuns(kept)) runs.push_back({run.size(), classifyRun(run, width)});
-        layOutSlots(units[u], inserts[u]);
-        kept.clear();
-        for (std::size_t s = 0; s < units[u].lines.size(); ++s)
-            if (!gone[u][s]) kept.push_back(units[u].lines[s]);
-        units[u].lines = runs.empty() ? kept : rewrapped(kept, lengthened, runs);
+        layOutLines(units[u], inserts[u], gone[u], width);
         if (caption && !units[u].lines.empty()) {
             centreCaption(units[u], width);
             ++findings.illustrations;

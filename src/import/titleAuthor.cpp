@@ -78,18 +78,40 @@ std::vector<std::string> repeatKeys(const std::vector<std::string>& title, const
     return keys;
 }
 
-void dropRepeats(std::vector<block>& blocks, std::size_t limit, const std::vector<std::string>& keys,
-                 std::vector<std::size_t>& dropped, const std::vector<std::string>& authorOnly)
+namespace {
+
+// A short line before the limit that may repeat the title or the author;
+// lines of one chain follow each other with no long line or block between
+// them.
+struct repeatLine {
+    std::size_t block, line, chain;
+    bool drop;
+    bool authorOnly;
+};
+
+// The lines of the title page that repeat the title or the author.
+struct repeatFinder {
+    std::vector<block>& blocks;
+    const std::vector<std::string>& keys;
+    const std::vector<std::string>& authorOnly;
+    // The candidate lines in order.
+    std::vector<repeatLine> lines;
+
+    // The short lines of the blocks before LIMIT.
+    void findCandidates(std::size_t limit);
+    // The last of the lines from S on that, run together, spell one of
+    // KEYS, for the longest such run, with its spelling in SPELLEDKEY;
+    // lines.size() for none.
+    std::size_t repeatEnd(std::size_t s, std::string& spelledKey) const;
+    // Marks each repeat, from the first line on, to be dropped.
+    void markRepeats();
+    void keepAuthorAwayFromTitle();
+    // Drops the marked lines, their raw indices appended to DROPPED.
+    void dropMarked(std::vector<std::size_t>& dropped);
+};
+
+void repeatFinder::findCandidates(std::size_t limit)
 {
-    limit = std::min(limit, blocks.size());
-    // The candidate lines in order; lines of one chain follow each other
-    // with no long line or block between them.
-    struct candidate {
-        std::size_t block, line, chain;
-        bool drop;
-        bool authorOnly;
-    };
-    std::vector<candidate> lines;
     std::size_t chain = 0;
     for (std::size_t b = 0; b < limit; ++b) {
         if (blocks[b].size() > largestTitleBlock) {
@@ -104,23 +126,33 @@ void dropRepeats(std::vector<block>& blocks, std::size_t limit, const std::vecto
             lines.push_back({b, l, chain, false, false});
         }
     }
-    auto text = [&](std::size_t i) -> const std::string& { return blocks[lines[i].block][lines[i].line].text; };
-    for (std::size_t s = 0; s < lines.size(); ++s) {
-        std::string spelled, longestSpelled;
-        std::size_t longest = lines.size();
-        for (std::size_t e = s; e < lines.size() && e < s + longestRepeat && lines[e].chain == lines[s].chain; ++e) {
-            spelled += normalized(text(e));
-            if (spelled.empty()) break;
-            bool prefix = false;
-            for (const auto& key : keys) {
-                if (key == spelled) {
-                    longest = e;
-                    longestSpelled = spelled;
-                }
-                if (key.size() >= spelled.size() && key.compare(0, spelled.size(), spelled) == 0) prefix = true;
+}
+
+std::size_t repeatFinder::repeatEnd(std::size_t s, std::string& spelledKey) const
+{
+    std::string spelled;
+    std::size_t longest = lines.size();
+    for (std::size_t e = s; e < lines.size() && e < s + longestRepeat && lines[e].chain == lines[s].chain; ++e) {
+        spelled += normalized(blocks[lines[e].block][lines[e].line].text);
+        if (spelled.empty()) break;
+        bool prefix = false;
+        for (const auto& key : keys) {
+            if (key == spelled) {
+                longest = e;
+                spelledKey = spelled;
             }
-            if (!prefix) break;
+            if (key.size() >= spelled.size() && key.compare(0, spelled.size(), spelled) == 0) prefix = true;
         }
+        if (!prefix) break;
+    }
+    return longest;
+}
+
+void repeatFinder::markRepeats()
+{
+    for (std::size_t s = 0; s < lines.size(); ++s) {
+        std::string longestSpelled;
+        const std::size_t longest = repeatEnd(s, longestSpelled);
         if (longest == lines.size()) continue;
         // A repeat stands as lines of its own: it opens or closes its
         // block, and is no name in the middle of a sentence.
@@ -134,8 +166,12 @@ void dropRepeats(std::vector<block>& blocks, std::size_t limit, const std::vecto
         }
         s = longest;
     }
-    // The author's name alone repeats the title page only beside the
-    // title: elsewhere it signs a preface or a letter.
+}
+
+// The author's name alone repeats the title page only beside the title:
+// elsewhere it signs a preface or a letter.
+void repeatFinder::keepAuthorAwayFromTitle()
+{
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!lines[i].drop || !lines[i].authorOnly) continue;
         bool besideTitle = false;
@@ -145,6 +181,10 @@ void dropRepeats(std::vector<block>& blocks, std::size_t limit, const std::vecto
             for (std::size_t k = i; k < lines.size() && lines[k].drop && lines[k].authorOnly; ++k)
                 lines[k].drop = false;
     }
+}
+
+void repeatFinder::dropMarked(std::vector<std::size_t>& dropped)
+{
     // Remove from the back so that indices stay valid.
     for (std::size_t i = lines.size(); i-- > 0;) {
         if (!lines[i].drop) continue;
@@ -152,6 +192,19 @@ void dropRepeats(std::vector<block>& blocks, std::size_t limit, const std::vecto
         dropped.push_back(owner[lines[i].line].raw);
         owner.erase(owner.begin() + static_cast<std::ptrdiff_t>(lines[i].line));
     }
+}
+
+}  // namespace
+
+void dropRepeats(std::vector<block>& blocks, std::size_t limit, const std::vector<std::string>& keys,
+                 std::vector<std::size_t>& dropped, const std::vector<std::string>& authorOnly)
+{
+    limit = std::min(limit, blocks.size());
+    repeatFinder finder{blocks, keys, authorOnly, {}};
+    finder.findCandidates(limit);
+    finder.markRepeats();
+    finder.keepAuthorAwayFromTitle();
+    finder.dropMarked(dropped);
     std::sort(dropped.begin(), dropped.end());
     blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [](const block& b) { return b.empty(); }), blocks.end());
 }
