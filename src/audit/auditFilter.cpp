@@ -99,6 +99,51 @@ std::size_t findDoubleBlank(const std::string& line, std::size_t from)
     });
 }
 
+// A centred line's indent and the room at its right differ by more than
+// TOLERANCE; tables (whose lines may be centred) are left alone. Returns
+// whether a table goes on after LINE.
+template <class Report>
+bool checkCentring(const std::string& line, bool withinTable, unsigned int maxLength, int tolerance, Report& report)
+{
+    const bodyState lineClass = lineLayout::classify(line);
+    if (lineClass == bodyState::Table) return true;
+    if (lineClass == bodyState::ParBreak) return false;
+    if (!withinTable && lineClass == bodyState::Centred) {
+        const std::size_t indent = firstNonBlank(line);
+        const long long left = static_cast<long long>(indent == std::string::npos ? line.size() : indent);
+        const long long right = static_cast<long long>(maxLength) - static_cast<long long>(line.size());
+        if (std::llabs(left - right) > tolerance)
+            report("Dubious centred line.  " + std::to_string(left) + " spaces at left, " + std::to_string(right) +
+                   " spaces at right.");
+    }
+    return withinTable;
+}
+
+// Two blanks in a row after the text has begun (FIRSTTEXT), but after a
+// sentence's end, where they are the custom.
+template <class Report>
+void checkEmbeddedSpace(const std::string& line, std::size_t firstText, Report& report)
+{
+    std::size_t from = firstText;
+    for (;;) {
+        const std::size_t p = findDoubleBlank(line, from);
+        if (p == line.size()) break;
+        // p lies beyond the first non-blank byte, so p-1 is inside the line.
+        if (isSentenceEnd(line[p - 1])) {
+            if (p + 2 < line.size() && line[p + 2] == ' ') {
+                report("Line contains extra embedded space after sentence end in column " + std::to_string(p + 1) +
+                       ".");
+                from = p + 3;
+            } else {
+                from = p + 2;
+            }
+        } else {
+            report("Line contains extra embedded space in column " + std::to_string(p + 1) + ".");
+            from = p + 2;
+        }
+    }
+}
+
 }  // namespace
 
 auditFilter::auditFilter(unsigned int length, diagnostics& messages, auditCriteria set)
@@ -145,6 +190,8 @@ void auditFilter::eof()
     textFilter::eof();
 }
 
+// Every check's test runs here, on every line; what a finding says is
+// written by a function of its own, called only where there is one.
 void auditFilter::put(std::string line)
 {
     const bool special = specialLine::isSpecial(line);
@@ -159,20 +206,37 @@ void auditFilter::put(std::string line)
         auditedLine = -1;
         lineReported = markReported;
     }
-    checkLineEnd(line);
-    checkCharacters(line, special);
-    if ((criteria & DubiousCentring) && !special) checkCentring(line);
+
+    if (criteria & TrailingSpace) {
+        std::size_t count = 0;
+        while (count < line.size() && isWhiteSpace(line[line.size() - 1 - count])) count++;
+        if (count != 0) reportTrailingSpace(count);
+    }
+    if ((criteria & TrailingHyphen) && line.size() > 1 && line.back() == '-' &&
+        isISOletter(static_cast<unsigned char>(line[line.size() - 2])))
+        report("Line contains an apparent hyphen at the end.");
+
+    // The tab messages come before the length message, and the invalid
+    // character messages after it: one pass finds whether any is due.
+    const unsigned kinds = (criteria & (TabCharacters | InvalidCharacters)) ? byteKinds(line) : 0;
+    if ((criteria & TabCharacters) && (kinds & HasTab)) reportTabs(line);
+    if ((criteria & LineLength) && !special && line.size() > maxLength) reportLength(line.size());
+    const bool isoPermitted = static_cast<bool>(criteria & ISOCharacters);
+    if ((criteria & InvalidCharacters) && (kinds & (isoPermitted ? HasForbidden : HasForbidden | HasHigh)))
+        reportInvalidCharacters(line, isoPermitted);
+
+    const auto reportHere = [this](const std::string& message) { report(message); };
+    if ((criteria & DubiousCentring) && !special)
+        withinTable = checkCentring(line, withinTable, maxLength, centringTolerance, reportHere);
+
+    // The indentation, up to the first text, is layout, not a fault.
     const std::size_t firstText = firstNonBlank(line);
     if ((criteria & EmbeddedSpace) && !withinTable && !special && firstText != std::string::npos)
-        checkEmbeddedSpace(line, firstText);
+        checkEmbeddedSpace(line, firstText, reportHere);
 
     if (criteria & DoubleBlank) {
-        if (firstText == std::string::npos) {
-            if (previousLineBlank) report("This and previous line are both blank.");
-            previousLineBlank = true;
-        } else {
-            previousLineBlank = false;
-        }
+        if (firstText == std::string::npos && previousLineBlank) report("This and previous line are both blank.");
+        previousLineBlank = firstText == std::string::npos;
     }
 
     // The text's declaration of its escapes is part of the text, not a command.
@@ -191,85 +255,32 @@ void auditFilter::report(const std::string& message)
     lineReported = true;
 }
 
-void auditFilter::checkLineEnd(const std::string& line)
+void auditFilter::reportTrailingSpace(std::size_t count)
 {
-    if (criteria & TrailingSpace) {
-        std::size_t count = 0;
-        while (count < line.size() && isWhiteSpace(line[line.size() - 1 - count])) count++;
-        if (count != 0)
-            report("Line contains " + std::to_string(count) + " white space character" + (count == 1 ? "" : "s") +
-                   " at the end.");
-    }
-
-    if ((criteria & TrailingHyphen) && line.size() > 1 && line.back() == '-' &&
-        isISOletter(static_cast<unsigned char>(line[line.size() - 2])))
-        report("Line contains an apparent hyphen at the end.");
+    report("Line contains " + std::to_string(count) + " white space character" + (count == 1 ? "" : "s") +
+           " at the end.");
 }
 
-// The tab messages come before the length message, and the invalid
-// character messages after it: one pass finds whether any is due.
-void auditFilter::checkCharacters(const std::string& line, bool special)
+void auditFilter::reportTabs(const std::string& line)
 {
-    const unsigned kinds = (criteria & (TabCharacters | InvalidCharacters)) ? byteKinds(line) : 0;
-
-    if ((criteria & TabCharacters) && (kinds & HasTab)) {
-        for (std::size_t i = 0; i < line.size(); i++)
-            if (line[i] == '\t') report("Line contains tab character in column " + std::to_string(i + 1) + ".");
-    }
-
-    if ((criteria & LineLength) && !special && line.size() > maxLength)
-        report("Line (length " + std::to_string(line.size()) + ") exceeds maximum of " + std::to_string(maxLength) +
-               " characters.");
-
-    const bool isoPermitted = static_cast<bool>(criteria & ISOCharacters);
-    if ((criteria & InvalidCharacters) && (kinds & (isoPermitted ? HasForbidden : HasForbidden | HasHigh))) {
-        const bool tabsReported = static_cast<bool>(criteria & TabCharacters);
-        for (std::size_t i = 0; i < line.size(); i++) {
-            unsigned char b = static_cast<unsigned char>(line[i]);
-            if (b == '\t' && tabsReported) continue;
-            if (!isCharacterPermissible(b) || (!isoPermitted && b > 0x7E))
-                report("Invalid character 0x" + lowerHex(b) + " in column " + std::to_string(i + 1) + ".");
-        }
-    }
+    for (std::size_t i = 0; i < line.size(); i++)
+        if (line[i] == '\t') report("Line contains tab character in column " + std::to_string(i + 1) + ".");
 }
 
-void auditFilter::checkCentring(const std::string& line)
+void auditFilter::reportLength(std::size_t length)
 {
-    bodyState lineClass = lineLayout::classify(line);
-    if (lineClass == bodyState::Table) {
-        withinTable = true;
-    } else if (lineClass == bodyState::ParBreak) {
-        withinTable = false;
-    } else if (!withinTable && lineClass == bodyState::Centred) {
-        std::size_t indent = firstNonBlank(line);
-        long long left = static_cast<long long>(indent == std::string::npos ? line.size() : indent);
-        long long right = static_cast<long long>(maxLength) - static_cast<long long>(line.size());
-        if (std::llabs(left - right) > centringTolerance)
-            report("Dubious centred line.  " + std::to_string(left) + " spaces at left, " + std::to_string(right) +
-                   " spaces at right.");
-    }
+    report("Line (length " + std::to_string(length) + ") exceeds maximum of " + std::to_string(maxLength) +
+           " characters.");
 }
 
-// The indentation, up to FIRSTTEXT, is layout, not a fault.
-void auditFilter::checkEmbeddedSpace(const std::string& line, std::size_t firstText)
+void auditFilter::reportInvalidCharacters(const std::string& line, bool isoPermitted)
 {
-    std::size_t from = firstText;
-    for (;;) {
-        std::size_t p = findDoubleBlank(line, from);
-        if (p == line.size()) break;
-        // p lies beyond the first non-blank byte, so p-1 is inside the line.
-        if (isSentenceEnd(line[p - 1])) {
-            if (p + 2 < line.size() && line[p + 2] == ' ') {
-                report("Line contains extra embedded space after sentence end in column " + std::to_string(p + 1) +
-                       ".");
-                from = p + 3;
-            } else {
-                from = p + 2;
-            }
-        } else {
-            report("Line contains extra embedded space in column " + std::to_string(p + 1) + ".");
-            from = p + 2;
-        }
+    const bool tabsReported = static_cast<bool>(criteria & TabCharacters);
+    for (std::size_t i = 0; i < line.size(); i++) {
+        unsigned char b = static_cast<unsigned char>(line[i]);
+        if (b == '\t' && tabsReported) continue;
+        if (!isCharacterPermissible(b) || (!isoPermitted && b > 0x7E))
+            report("Invalid character 0x" + lowerHex(b) + " in column " + std::to_string(i + 1) + ".");
     }
 }
 

@@ -85,10 +85,10 @@ private:
     void noteNamedLines();
     // A finding on the line being audited, which is then shown.
     void report(const std::string& message);
-    void checkLineEnd(const std::string& line);
-    void checkCharacters(const std::string& line, bool special);
-    void checkCentring(const std::string& line);
-    void checkEmbeddedSpace(const std::string& line, std::size_t firstText);
+    void reportTrailingSpace(std::size_t count);
+    void reportTabs(const std::string& line);
+    void reportLength(std::size_t length);
+    void reportInvalidCharacters(const std::string& line, bool isoPermitted);
 
     unsigned int maxLength;
     diagnostics* log;

@@ -393,7 +393,7 @@ void EPUBGenerationSink::substituteFrom(std::string& piece, std::size_t mark)
     piece.replace(mark, std::string::npos, writer.substituted(piece.substr(mark)));
 }
 
-void EPUBGenerationSink::writeToken(const inlineToken& token, std::string_view line, lineTarget& into)
+inline void EPUBGenerationSink::writeToken(const inlineToken& token, std::string_view line, lineTarget& into)
 {
     const std::string_view bytes = line.substr(token.begin, token.end - token.begin);
     switch (token.kind) {

@@ -117,14 +117,20 @@ std::string HTMLGenerationSink::translateLine(std::string text, std::string star
 
     std::string result = lineWithRoom(room, start.size() + n + n / 4 + 16);
     result += start;
-    writer.forEachToken([&](const inlineToken& token) { writeToken(token, text, result); });
+    writer.forEachToken([&](const inlineToken& token) {
+        // Most tokens are plain runs, written here without a further call.
+        if (token.kind == inlineKind::Plain)
+            appendQuoted(result, text, token.begin, token.end, token.verbatim);
+        else
+            writeToken(token, text, result);
+    });
     // The line is written anew: its room serves a later one.
     giveBackRoom(room, text);
     return result;
 }
 
 // One token of a line's conventions, written into RESULT.
-void HTMLGenerationSink::writeToken(const inlineToken& token, const std::string& text, std::string& result)
+inline void HTMLGenerationSink::writeToken(const inlineToken& token, const std::string& text, std::string& result)
 {
     switch (token.kind) {
     case inlineKind::Plain: appendQuoted(result, text, token.begin, token.end, token.verbatim); break;

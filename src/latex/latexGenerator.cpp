@@ -343,7 +343,7 @@ void LaTeXGenerationFilter::frontMatter(bodyState state, tagFlag flag, std::stri
     }
 }
 
-void LaTeXGenerationFilter::textPassage(tagFlag flag, std::string& text)
+inline void LaTeXGenerationFilter::textPassage(tagFlag flag, std::string& text)
 {
     switch (flag) {
     case tagFlag::Begin:
@@ -832,13 +832,19 @@ std::string LaTeXGenerationFilter::quoteLaTeXString(std::string text)
 
     std::string result = lineWithRoom(room, n + n / 4 + 16);
     openBackslash = std::string::npos;
-    writer.forEachToken([&](const inlineToken& token) { writeToken(token, text, result); });
+    writer.forEachToken([&](const inlineToken& token) {
+        // Most tokens are plain runs, written here without a further call.
+        if (token.kind == inlineKind::Plain)
+            quotePlain(text, token.begin, token.end, result, token.verbatim);
+        else
+            writeToken(token, text, result);
+    });
     // The line is written anew: its room serves a later one.
     giveBackRoom(room, text);
     return substituted(std::move(result));
 }
 
-void LaTeXGenerationFilter::writeToken(const inlineToken& token, const std::string& text, std::string& result)
+inline void LaTeXGenerationFilter::writeToken(const inlineToken& token, const std::string& text, std::string& result)
 {
     const char c = text[token.begin];
     switch (token.kind) {

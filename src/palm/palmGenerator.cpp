@@ -24,14 +24,20 @@ void appendCollected(std::string& collected, const std::string& converted)
     collected += converted;
 }
 
-// The code that opens and closes each kind of passage.
-std::string passagePrefix(bodyState kind)
+// The code that opens and closes each kind of passage; every line of a
+// passage asks for it, so the codes are made once.
+const std::string indentCode = "\\t";
+const std::string rightCode = "\\r";
+const std::string centreCode = "\\c";
+const std::string noCode;
+
+const std::string& passagePrefix(bodyState kind)
 {
     switch (kind) {
-    case bodyState::Blockquote: return "\\t";
-    case bodyState::RagLeft: return "\\r";
-    case bodyState::Centred: return "\\c";
-    default: return "";
+    case bodyState::Blockquote: return indentCode;
+    case bodyState::RagLeft: return rightCode;
+    case bodyState::Centred: return centreCode;
+    default: return noCode;
     }
 }
 

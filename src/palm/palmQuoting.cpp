@@ -148,14 +148,21 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
     writer.startLine(text);
     std::size_t referenceEnd = std::string::npos;
     result.reserve(length + length / 4);
-    writer.forEachToken([&](const inlineToken& token) { writeToken(token, text, result, referenceEnd); });
+    writer.forEachToken([&](const inlineToken& token) {
+        // Most tokens are plain runs, written here without a further call
+        // where no note reference ends just before them.
+        if (token.kind == inlineKind::Plain && result.size() != referenceEnd)
+            quotePlain(text, token.begin, token.end, result);
+        else
+            writeToken(token, text, result, referenceEnd);
+    });
     if (writer.substitutes()) result = writer.substituted(std::move(result));
     return result;
 }
 
 // One token of a line's conventions, written into RESULT; REFERENCEEND is
 // where the last note reference ended.
-void PalmGenerationFilter::writeToken(const inlineToken& token, std::string_view text, std::string& result,
+inline void PalmGenerationFilter::writeToken(const inlineToken& token, std::string_view text, std::string& result,
                                       std::size_t& referenceEnd)
 {
     switch (token.kind) {

@@ -61,10 +61,10 @@ void etextBodyParserFilter::dispatch(std::string& line, bodyState lineClass)
     }
 }
 
+// The states of the front matter come first, up to the author.
 bool etextBodyParserFilter::isFrontMatterState(bodyState s)
 {
-    return s == bodyState::BeginText || s == bodyState::B4Title || s == bodyState::Declarations ||
-           s == bodyState::PossTitle || s == bodyState::TitleMark || s == bodyState::Author;
+    return s <= bodyState::Author;
 }
 
 // The rows of the title, the author and the declarations before them.
@@ -135,7 +135,7 @@ etextBodyParserFilter::step etextBodyParserFilter::frontMatterStep(std::string& 
 }
 
 // The rows of the passages and headings of the body.
-etextBodyParserFilter::step etextBodyParserFilter::bodyStep(std::string& line, bodyState lineClass)
+inline etextBodyParserFilter::step etextBodyParserFilter::bodyStep(std::string& line, bodyState lineClass)
 {
     switch (state) {
     case bodyState::ParBreak:

@@ -12,14 +12,6 @@ taggedLineWriter::taggedLineWriter(textComponent& owner, diagnostics& messages, 
 {
 }
 
-taggedLineWriter::tagged taggedLineWriter::untag(std::string& line) const
-{
-    if (line.size() < 2) notHandled(line.empty() ? '\0' : line[0], tagFlag::Body);
-    const tagged kind{line[0], stateOfTag(line[0]), flagOf(line)};
-    removeTag(line);
-    return kind;
-}
-
 void taggedLineWriter::notHandled(char tag, tagFlag flag) const
 {
     throw runFailure(1, "*** State " + tagDisplayName(tag) + " " + static_cast<char>(flag) + " not handled in " +
@@ -60,22 +52,12 @@ bool taggedLineWriter::isSubstitution(const std::string& line)
     return true;
 }
 
-bool taggedLineWriter::closeMath()
+void taggedLineWriter::closeOpenItalic()
 {
-    if (!scanner.math()) return false;
-    scanner.setMath(false);
-    reopenMath = true;
-    return true;
-}
-
-bool taggedLineWriter::closeItalic()
-{
-    if (!scanner.italic()) return false;
     scanner.setItalic(false);
     reopenItalic = true;
     long long opened = 0;
     if (italics.unreported(opened)) log.lineMessage(opened, "Italics not closed at end of passage.");
-    return true;
 }
 
 taggedLineWriter::openNotes taggedLineWriter::closeNotes(const char* message)
@@ -86,7 +68,7 @@ taggedLineWriter::openNotes taggedLineWriter::closeNotes(const char* message)
     return open;
 }
 
-std::string taggedLineWriter::reopening(const char* italic, const char* math)
+std::string taggedLineWriter::reopeningMarkup(const char* italic, const char* math)
 {
     std::string markup;
     if (reopenItalic && italic != nullptr) {

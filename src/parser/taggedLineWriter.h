@@ -38,7 +38,14 @@ public:
         bodyState state;
         tagFlag flag;
     };
-    tagged untag(std::string& line) const;
+    // Every line passes here: it is written inline.
+    tagged untag(std::string& line) const
+    {
+        if (line.size() < 2) notHandled(line.empty() ? '\0' : line[0], tagFlag::Body);
+        const tagged kind{line[0], stateOfTag(line[0]), flagOf(line)};
+        removeTag(line);
+        return kind;
+    }
     // A line of a kind the generator has no use for: the run stops.
     [[noreturn]] void notHandled(char tag, tagFlag flag) const;
 
@@ -82,9 +89,20 @@ public:
     // whether it was, for the format to write its closing; italics and
     // mathematics open again on the next text line, a note does not: its
     // closing bracket may never come.
-    bool closeMath();
+    bool closeMath()
+    {
+        if (!scanner.math()) return false;
+        scanner.setMath(false);
+        reopenMath = true;
+        return true;
+    }
     // The text's italics; their opening line is reported once.
-    bool closeItalic();
+    bool closeItalic()
+    {
+        if (!scanner.italic()) return false;
+        closeOpenItalic();
+        return true;
+    }
     // The notes open, said to the user with MESSAGE: how many, and whether
     // italics were open in the innermost. The text's own italics, which
     // the notes kept aside, come back.
@@ -96,11 +114,18 @@ public:
     // What a text line starts with when the passage before left italics or
     // mathematics open: ITALIC and MATH (either may be null: the format
     // does not reopen it here).
-    std::string reopening(const char* italic, const char* math);
+    std::string reopening(const char* italic, const char* math)
+    {
+        if (!reopenItalic && !reopenMath) return std::string();
+        return reopeningMarkup(italic, math);
+    }
 
     inlineScanner scanner;
 
 private:
+    void closeOpenItalic();
+    std::string reopeningMarkup(const char* italic, const char* math);
+
     textComponent& stage;
     diagnostics& log;
     const char* formatName;
