@@ -631,8 +631,11 @@ void LaTeXGenerationFilter::writeHeldHeading()
             break;
         }
     }
-    long depth = 0;
-    for (std::size_t k = 0; k < argumentEnd; ++k) depth += braceDepth(heldHeading[k]);
+    // Read as one text, so that a formula over several lines keeps its
+    // braces its own.
+    std::string argument;
+    for (std::size_t k = 0; k < argumentEnd; ++k) argument += heldHeading[k] + "\n";
+    const long depth = braceDepth(argument);
     if (depth > 0 && argumentEnd > 0)
         heldHeading.insert(heldHeading.begin() + static_cast<std::ptrdiff_t>(argumentEnd - 1),
                            std::string(static_cast<std::size_t>(depth), '}'));

@@ -386,33 +386,69 @@ TEST_F(LaTeXGeneratorTest, AFormulaInAHeadingKeepsItsOwnBraces)
     // A formula runs from a passage into a heading's name, and another
     // opens on a number line: each closes before the line break and where
     // the heading ends, after a backslash that would otherwise take the
-    // closing for its own. The braces inside a formula are the author's:
-    // nothing closes them outside it.
-    const std::vector<std::string> lines =
-        generate({"A-", "F-", "G-", "I{", "I a \\(x", "I}", "P{", "P XX", "P}", "R{", "R Opening {left[a {note]\\",
-                  "R}", "P{", "P L\\( 2", "P}", "R{", "R b", "R}", "T-"});
+    // closing for its own. The braces inside a formula, on one line or over
+    // two, are the author's: nothing closes them outside it.
+    const std::vector<std::string> lines = generate({"A-",
+                                                     "F-",
+                                                     "G-",
+                                                     "I{",
+                                                     "I a \\(x",
+                                                     "I}",
+                                                     "P{",
+                                                     "P XX",
+                                                     "P}",
+                                                     "R{",
+                                                     "R Opening {left[a {note]\\",
+                                                     "R}",
+                                                     "P{",
+                                                     "P L\\( 2",
+                                                     "P}",
+                                                     "R{",
+                                                     "R b",
+                                                     "R}",
+                                                     "I{",
+                                                     "I f\\)",
+                                                     "I}",
+                                                     "P{",
+                                                     "P YY",
+                                                     "P}",
+                                                     "R{",
+                                                     "R c \\(a",
+                                                     "R d { e\\)",
+                                                     "R}",
+                                                     "T-"});
     EXPECT_EQ(documentChecks::checkLaTeX(joined(lines)), "");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
-              (std::vector<std::string>{"\\begin{document}",
-                                        "",
-                                        "a \\(x",
-                                        "\\)",
-                                        "\\tableofcontents",
-                                        "\\chapter*{",
-                                        "XX\\\\",
-                                        "\\(Opening {left[a {note]\\",
-                                        "\\)",
-                                        "}",
-                                        "\\addcontentsline{toc}{chapter}{XX \\(Opening {left[a {note]\\ \\)}",
-                                        "\\markboth{\\(Opening {left[a {note]\\ \\)}{\\(Opening {left[a {note]\\ \\)}",
-                                        "\\chapter*{",
-                                        "L\\( 2\\)\\\\",
-                                        "\\(b",
-                                        "\\)",
-                                        "}",
-                                        "\\addcontentsline{toc}{chapter}{L\\( 2\\) \\(b\\)}",
-                                        "\\markboth{\\(b\\)}{\\(b\\)}",
-                                        "\\end{document}"}));
+    const std::vector<std::string> expected = {
+        "\\begin{document}",
+        "",
+        "a \\(x",
+        "\\)",
+        "\\tableofcontents",
+        "\\chapter*{",
+        "XX\\\\",
+        "\\(Opening {left[a {note]\\",
+        "\\)",
+        "}",
+        "\\addcontentsline{toc}{chapter}{XX \\(Opening {left[a {note]\\ \\)}",
+        "\\markboth{\\(Opening {left[a {note]\\ \\)}{\\(Opening {left[a {note]\\ \\)}",
+        "\\chapter*{",
+        "L\\( 2\\)\\\\",
+        "\\(b",
+        "\\)",
+        "}",
+        "\\addcontentsline{toc}{chapter}{L\\( 2\\) \\(b\\)}",
+        "\\markboth{\\(b\\)}{\\(b\\)}",
+        "",
+        "\\(f\\)",
+        "\\chapter*{",
+        "YY\\\\",
+        "c \\(a",
+        "d { e\\)",
+        "}",
+        "\\addcontentsline{toc}{chapter}{YY c \\(a d { e\\)}",
+        "\\markboth{c \\(a d { e\\)}{c \\(a d { e\\)}",
+        "\\end{document}"};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), expected);
 }
 
 TEST_F(LaTeXGeneratorTest, CompletesTheFrontMatterWhenTheTextEndsEarly)
