@@ -163,7 +163,7 @@ const std::string& PalmGenerationFilter::quoteText(std::string_view text)
 // One token of a line's conventions, written into RESULT; REFERENCEEND is
 // where the last note reference ended.
 inline void PalmGenerationFilter::writeToken(const inlineToken& token, std::string_view text, std::string& result,
-                                      std::size_t& referenceEnd)
+                                             std::size_t& referenceEnd)
 {
     switch (token.kind) {
     case inlineKind::Plain: {
