@@ -236,20 +236,12 @@ long braceDepth(const std::string& text)
     return walk.open - walk.unopened;
 }
 
-// Whether every brace of quoted LaTeX is closed, and none closes more than
-// was opened.
-bool bracesPair(const std::string& text)
+// Whether every brace and every formula (\( to \)) of quoted LaTeX closes
+// in it, and none closes what it did not open.
+bool groupsPair(const std::string& text)
 {
     const braceWalk walk = walkBraces(text, 0, 0);
-    return walk.open == 0 && walk.unopened == 0;
-}
-
-// Whether every formula of quoted LaTeX, \( to \), closes in it and
-// none closes that it did not open.
-bool mathPairs(const std::string& text)
-{
-    const braceWalk walk = walkBraces(text, 0, 0);
-    return !walk.inMath && !walk.mathUnpaired;
+    return walk.open == 0 && walk.unopened == 0 && !walk.inMath && !walk.mathUnpaired;
 }
 
 // Whether TEXT ends in a backslash that no other backslash escapes.
@@ -589,7 +581,7 @@ void LaTeXGenerationFilter::finishHeading()
         // a group or formula opened on the number line runs into it, and
         // the mark is the whole entry.
         std::string mark = withoutNotes(name.empty() ? headingLabel : name);
-        if (!bracesPair(mark) || !mathPairs(mark)) mark = entry;
+        if (!groupsPair(mark)) mark = entry;
         write("\\markboth{" + mark + "}{" + mark + "}");
         starredHeading = false;
     }
