@@ -1,6 +1,7 @@
 // Chapter headings in the forms books use, their names on the same line or
 // on the next short lines, and tables of contents made of such lines.
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "import/importRules.h"
@@ -597,9 +598,22 @@ bool isSentenceName(const block& lines, const std::regex* pattern)
            });
 }
 
-// A block whose last line ends in a year ("_Washington, December 2,
-// 1911._") is a letterhead or a dateline, not a heading's name.
-bool endsInYear(const block& lines)
+// The English months, and their short forms, that open a date.
+bool isMonth(const std::string& word)
+{
+    static const char* const months[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER",
+                                         "JAN",     "FEB",      "MAR",       "APR",     "JUN",      "JUL",
+                                         "AUG",     "SEP",      "SEPT",      "OCT",     "NOV",      "DEC"};
+    const std::string u = upper(word);
+    return std::any_of(std::begin(months), std::end(months), [&](const char* m) { return u == m; });
+}
+
+// A block whose last line ends in a date ("_Washington, December 2,
+// 1911._", "London, 1852", "2 March 1901") is a letterhead or a dateline,
+// not a heading's name. A year after other words ("THE WAR OF 1812.")
+// is part of a name.
+bool endsInDate(const block& lines)
 {
     if (lines.empty()) return false;
     const std::string& last = lines.back().text;
@@ -607,7 +621,17 @@ bool endsInYear(const block& lines)
     while (e > 0 && !isAlphanumeric(static_cast<unsigned char>(last[e - 1]))) --e;
     std::size_t b = e;
     while (b > 0 && isDigit(static_cast<unsigned char>(last[b - 1]))) --b;
-    return e - b == 4 && (b == 0 || !isAlphanumeric(static_cast<unsigned char>(last[b - 1])));
+    if (e - b != 4 || (b > 0 && isAlphanumeric(static_cast<unsigned char>(last[b - 1])))) return false;
+    // What stands before the year: a comma, or a month with or without
+    // its day.
+    std::size_t p = b;
+    while (p > 0 && last[p - 1] == ' ') --p;
+    if (p > 0 && last[p - 1] == ',') return true;
+    while (p > 0 && isDigit(static_cast<unsigned char>(last[p - 1]))) --p;
+    while (p > 0 && (last[p - 1] == ' ' || last[p - 1] == '.')) --p;
+    std::size_t w = p;
+    while (w > 0 && isAsciiLetter(static_cast<unsigned char>(last[w - 1]))) --w;
+    return w < p && isMonth(last.substr(w, p - w));
 }
 
 // A name cut off at the end of its line: it ends in a word or a pause.
@@ -735,7 +759,7 @@ bool headingReader::namesHeading(std::size_t i, const headingLine& h, bool wante
     const bool wordName = single && ((nextHeading.matched && !nextHeading.numbered) ||
                                      (!nextHeading.matched && !h.numberOnly && i + 1 < blocks.size() &&
                                       wordsOf(next).size() >= 2 && styleOf(next) != titleStyle::None));
-    return wanted && i < blocks.size() && !label && !endsInYear(blocks[i]) &&
+    return wanted && i < blocks.size() && !label && !endsInDate(blocks[i]) &&
            (wordName || (!nextHeading.matched &&
                          (blockNames && !h.numberOnly ? isSentenceName(blocks[i], pattern) : areNameLines(blocks[i]))));
 }

@@ -461,6 +461,16 @@ TEST(importHeadings, namesBelowTheirNumbers)
                                              "", "The regulations have been prepared for the troops."});
     EXPECT_EQ(kinds(order), "HPP");
     EXPECT_TRUE(order[0].name.empty());
+    // Only a date is a dateline: a year after other words is part of a name.
+    const std::pair<const char*, bool> lastLines[] = {
+        {"London, 1852.", false},   {"2 March 1901", false},        {"Dec. 1911", false},
+        {"THE WAR OF 1812.", true}, {"The Campaign of 1776", true},
+    };
+    for (const auto& [line, named] : lastLines) {
+        SCOPED_TRACE(line);
+        const std::vector<unit> u = unitsOf({"CHAPTER V.", "", line, "", "The text goes on here."});
+        EXPECT_EQ(!u.empty() && !u[0].name.empty(), named);
+    }
     // A roman number with a name heads only a line of its own.
     EXPECT_EQ(kinds(unitsOf({"I. The Period", "", "It was the best of times."})), "HP");
     EXPECT_EQ(kinds(unitsOf({"I. The first rule is this:", "keep your powder dry."})), "P");
